@@ -4,7 +4,7 @@ namespace common {
 
 QString weekdayName(const QDate& date) {
     static const char* const names[] = {"星期日", "星期一", "星期二", "星期三",
-                                         "星期四", "星期五", "星期六"};
+                                        "星期四", "星期五", "星期六"};
     // Qt numbers Monday 1 … Sunday 7.
     return QString::fromUtf8(names[date.dayOfWeek() % 7]);
 }
