@@ -10,7 +10,8 @@ QDateTime parseStamp(const QString& text) {
 }
 }  // namespace
 
-std::optional<std::pair<QDateTime, QString>> parseTimed(const QString& text, const QDate& firstDay) {
+std::optional<std::pair<QDateTime, QString>> parseTimed(const QString& text,
+                                                        const QDate& firstDay) {
     static const QRegularExpression re(
         QStringLiteral("^\\s*(?:(\\d{4}-\\d{2}-\\d{2})\\s+)?(\\d{2}:\\d{2}:\\d{2})\\s+(.+)$"));
     const auto m = re.match(text);
@@ -43,7 +44,8 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
         } else if (a == QLatin1String("--from") || a == QLatin1String("--to")) {
             if (!next(&v)) return fail(a + QStringLiteral(" needs \"YYYY-MM-DD hh:nn:ss\""));
             const QDateTime t = parseStamp(v);
-            if (!t.isValid()) return fail(a + QStringLiteral(": not \"YYYY-MM-DD hh:nn:ss\": ") + v);
+            if (!t.isValid())
+                return fail(a + QStringLiteral(": not \"YYYY-MM-DD hh:nn:ss\": ") + v);
             (a == QLatin1String("--from") ? o.from : o.to) = t;
         } else if (a == QLatin1String("--answer")) {
             if (!next(&v) || (v != QLatin1String("yes") && v != QLatin1String("no")))
@@ -53,6 +55,9 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
             if (!next(&o.password)) return fail(QStringLiteral("--password needs a text"));
         } else if (a == QLatin1String("--wav")) {
             if (!next(&o.wav)) return fail(QStringLiteral("--wav needs a file"));
+        } else if (a == QLatin1String("--file")) {
+            if (!next(&v)) return fail(QStringLiteral("--file needs a path"));
+            o.files.push_back(v);
         } else if (a == QLatin1String("--do") || a == QLatin1String("--set")) {
             if (!next(&v)) return fail(a + QStringLiteral(" needs \"[YYYY-MM-DD ]hh:nn:ss ...\""));
             ordered.push_back({a == QLatin1String("--set"), v});
@@ -61,7 +66,8 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
         }
     }
     if (o.folder.isEmpty()) return fail(QStringLiteral("--folder is required"));
-    if (!o.from.isValid() || !o.to.isValid()) return fail(QStringLiteral("--from and --to are required"));
+    if (!o.from.isValid() || !o.to.isValid())
+        return fail(QStringLiteral("--from and --to are required"));
     if (o.to < o.from) return fail(QStringLiteral("--to is before --from"));
     for (const auto& [isSet, text] : ordered) {
         const auto timed = parseTimed(text, o.from.date());

@@ -22,7 +22,8 @@ struct Options {
     QDateTime to;
     bool answerYes = true;
     QString password;
-    QString wav;  // where the mix of everything played is written; empty: nowhere
+    QStringList files;            // answers of the file dialogs, in order
+    QString wav;                  // where the mix of everything played is written; empty: nowhere
     std::vector<Action> actions;  // in the order given
 };
 

@@ -22,6 +22,7 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
     platform::VirtualClock clock(options.from);
     platform::ScriptedPrompter prompter;
     prompter.setDefaultYes(options.answerYes);
+    for (const QString& file : options.files) prompter.queueFile(file);
     const QString password = options.password;
     prompter.setDialogScript(QStringLiteral("f_password"), [password](QDialog& dialog) {
         return services::typePassword(static_cast<services::Tf_password&>(dialog), password);

@@ -4,17 +4,25 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace platform {
 
 QString messageKindName(MessageKind kind) {
     switch (kind) {
-        case MessageKind::Warning: return QStringLiteral("warning");
-        case MessageKind::Question: return QStringLiteral("question");
-        case MessageKind::Information: return QStringLiteral("info");
-        case MessageKind::Error: return QStringLiteral("error");
+        case MessageKind::Warning:
+            return QStringLiteral("warning");
+        case MessageKind::Question:
+            return QStringLiteral("question");
+        case MessageKind::Information:
+            return QStringLiteral("info");
+        case MessageKind::Error:
+            return QStringLiteral("error");
     }
     return {};
 }
@@ -22,11 +30,16 @@ QString messageKindName(MessageKind kind) {
 namespace {
 QString buttonName(QMessageBox::StandardButton b) {
     switch (b) {
-        case QMessageBox::Yes: return QStringLiteral("yes");
-        case QMessageBox::No: return QStringLiteral("no");
-        case QMessageBox::Ok: return QStringLiteral("ok");
-        case QMessageBox::Cancel: return QStringLiteral("cancel");
-        default: return QStringLiteral("none");
+        case QMessageBox::Yes:
+            return QStringLiteral("yes");
+        case QMessageBox::No:
+            return QStringLiteral("no");
+        case QMessageBox::Ok:
+            return QStringLiteral("ok");
+        case QMessageBox::Cancel:
+            return QStringLiteral("cancel");
+        default:
+            return QStringLiteral("none");
     }
 }
 }  // namespace
@@ -56,15 +69,102 @@ void Prompter::showinfo(const QString& text) {
     message({MessageKind::Information, QStringLiteral("Information"), text, QMessageBox::Ok});
 }
 
-int Prompter::exec(QDialog& dialog) { return execDialog(dialog); }
+int Prompter::exec(QDialog& dialog) {
+    return execDialog(dialog);
+}
+
+int filterIndexFor(const QString& filter, const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.isEmpty()) return 0;
+    const QStringList filters = filter.split(QStringLiteral(";;"));
+    const QString pattern = QStringLiteral("*.") + suffix;
+    for (int i = 0; i < filters.size(); ++i) {
+        static const QRegularExpression patterns(QStringLiteral("\\*\\.[^\\s)]+"));
+        auto it = patterns.globalMatch(filters[i]);
+        while (it.hasNext())
+            if (it.next().captured().compare(pattern, Qt::CaseInsensitive) == 0) return i;
+    }
+    return 0;
+}
+
+namespace {
+QString requestKindName(FileRequest::Kind kind) {
+    switch (kind) {
+        case FileRequest::Kind::Folder:
+            return QStringLiteral("folder");
+        case FileRequest::Kind::OpenFiles:
+        case FileRequest::Kind::OpenFile:
+            return QStringLiteral("open");
+        case FileRequest::Kind::Save:
+            return QStringLiteral("save");
+    }
+    return {};
+}
+}  // namespace
+
+void Prompter::recordFile(const FileRequest& request, const QStringList& paths) {
+    if (!trace_) return;
+    QJsonObject fields{{QStringLiteral("kind"), requestKindName(request.kind)},
+                       {QStringLiteral("caption"), request.caption},
+                       {QStringLiteral("path"), paths.join(QLatin1Char('\n'))}};
+    trace_->record(QStringLiteral("file"), fields);
+}
+
+QString Prompter::chooseFolder(const QString& caption, const QString& start) {
+    const FileRequest request{FileRequest::Kind::Folder, caption, {}, start, {}};
+    const QStringList r = pickFiles(request);
+    recordFile(request, r);
+    return r.isEmpty() ? QString() : r.constFirst();
+}
+
+QStringList Prompter::chooseFiles(const QString& caption, const QString& filter) {
+    const FileRequest request{FileRequest::Kind::OpenFiles, caption, filter, {}, {}};
+    const QStringList r = pickFiles(request);
+    recordFile(request, r);
+    return r;
+}
+
+QString Prompter::chooseFile(const QString& caption, const QString& filter, const QString& start) {
+    const FileRequest request{FileRequest::Kind::OpenFile, caption, filter, start, {}};
+    const QStringList r = pickFiles(request);
+    recordFile(request, r);
+    return r.isEmpty() ? QString() : r.constFirst();
+}
+
+QString Prompter::saveFile(const QString& caption, const QString& filter,
+                           const QString& proposedName, const QString& defaultSuffix) {
+    const FileRequest request{FileRequest::Kind::Save, caption, filter, proposedName,
+                              defaultSuffix};
+    const SaveChoice r = pickSave(request);
+    recordFile(request, r.path.isEmpty() ? QStringList() : QStringList{r.path});
+    return r.path;
+}
+
+SaveChoice Prompter::chooseSave(const QString& caption, const QString& filter,
+                                const QString& proposedName) {
+    FileRequest request{FileRequest::Kind::Save, caption, filter, proposedName, {}};
+    request.dialogAsksOverwrite = false;
+    SaveChoice r = pickSave(request);
+    recordFile(request, r.path.isEmpty() ? QStringList() : QStringList{r.path});
+    if (r.path.isEmpty()) return {};
+    return r;
+}
 
 QMessageBox::StandardButton WidgetPrompter::answer(const MessageBox& box) {
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (box.kind) {
-        case MessageKind::Warning: icon = QMessageBox::Warning; break;
-        case MessageKind::Question: icon = QMessageBox::Question; break;
-        case MessageKind::Information: icon = QMessageBox::Information; break;
-        case MessageKind::Error: icon = QMessageBox::Critical; break;
+        case MessageKind::Warning:
+            icon = QMessageBox::Warning;
+            break;
+        case MessageKind::Question:
+            icon = QMessageBox::Question;
+            break;
+        case MessageKind::Information:
+            icon = QMessageBox::Information;
+            break;
+        case MessageKind::Error:
+            icon = QMessageBox::Critical;
+            break;
     }
     QMessageBox mb(icon, box.caption, box.text, box.buttons);
     if (auto* yes = mb.button(QMessageBox::Yes)) yes->setText(QStringLiteral("&Yes"));
@@ -76,49 +176,62 @@ QMessageBox::StandardButton WidgetPrompter::answer(const MessageBox& box) {
     return static_cast<QMessageBox::StandardButton>(r);
 }
 
-int WidgetPrompter::execDialog(QDialog& dialog) { return dialog.exec(); }
-
-QString WidgetPrompter::chooseFolder(const QString& caption, const QString& start) {
-    // Qt's own dialog has a "new folder" button, so a missing folder can be made here.
-    return QFileDialog::getExistingDirectory(
-        nullptr, caption, start, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+int WidgetPrompter::execDialog(QDialog& dialog) {
+    return dialog.exec();
 }
 
-QStringList WidgetPrompter::chooseFiles(const QString& caption, const QString& filter) {
-    return QFileDialog::getOpenFileNames(nullptr, caption, QString(), filter);
+QStringList WidgetPrompter::pickFiles(const FileRequest& request) {
+    switch (request.kind) {
+        case FileRequest::Kind::Folder: {
+            // Qt's own dialog has a "new folder" button, so a missing folder can be made here.
+            const QString folder = QFileDialog::getExistingDirectory(
+                nullptr, request.caption, request.start,
+                QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+            return folder.isEmpty() ? QStringList() : QStringList{folder};
+        }
+        case FileRequest::Kind::OpenFiles:
+            return QFileDialog::getOpenFileNames(nullptr, request.caption, request.start,
+                                                 request.filter);
+        case FileRequest::Kind::OpenFile: {
+            const QString file = QFileDialog::getOpenFileName(nullptr, request.caption,
+                                                              request.start, request.filter);
+            return file.isEmpty() ? QStringList() : QStringList{file};
+        }
+        case FileRequest::Kind::Save:
+            break;
+    }
+    const SaveChoice choice = pickSave(request);
+    return choice.path.isEmpty() ? QStringList() : QStringList{choice.path};
 }
 
-QString WidgetPrompter::saveFile(const QString& caption, const QString& filter,
-                                 const QString& proposedName, const QString& defaultSuffix) {
-    QFileDialog dialog(nullptr, caption, QString(), filter);
+SaveChoice WidgetPrompter::pickSave(const FileRequest& request) {
+    QFileDialog dialog(nullptr, request.caption, QString(), request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultSuffix);
-    dialog.selectFile(proposedName);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.dialogAsksOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(request.start);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().constFirst();
+    const QStringList filters = request.filter.split(QStringLiteral(";;"));
+    return {dialog.selectedFiles().constFirst(),
+            std::max(0, int(filters.indexOf(dialog.selectedNameFilter())))};
 }
 
-QString ScriptedPrompter::saveFile(const QString&, const QString&, const QString& proposedName,
-                                   const QString&) {
-    proposedSaveName_ = proposedName;
-    if (saveFiles_.empty()) return {};
-    QString f = saveFiles_.front();
-    saveFiles_.pop_front();
+QStringList ScriptedPrompter::next() {
+    if (paths_.empty()) return {};
+    QStringList f = paths_.front();
+    paths_.pop_front();
     return f;
 }
 
-QString ScriptedPrompter::chooseFolder(const QString&, const QString&) {
-    if (folders_.empty()) return {};
-    QString f = folders_.front();
-    folders_.pop_front();
-    return f;
+QStringList ScriptedPrompter::pickFiles(const FileRequest&) {
+    return next();
 }
 
-QStringList ScriptedPrompter::chooseFiles(const QString&, const QString&) {
-    if (files_.empty()) return {};
-    QStringList f = files_.front();
-    files_.pop_front();
-    return f;
+SaveChoice ScriptedPrompter::pickSave(const FileRequest& request) {
+    proposedSaveName_ = request.start;
+    const QStringList f = next();
+    if (f.isEmpty()) return {};
+    return {f.constFirst(), filterIndexFor(request.filter, f.constFirst())};
 }
 
 void ScriptedPrompter::setDialogScript(const QString& objectName, DialogScript script) {

@@ -27,6 +27,24 @@ struct MessageBox {
     QMessageBox::StandardButtons buttons;
 };
 
+struct FileRequest {
+    enum class Kind { Folder, OpenFiles, OpenFile, Save };
+    Kind kind;
+    QString caption;
+    QString filter;  // Qt name filters separated by ";;"
+    QString start;   // folder to start in, or the proposed name of a save dialog
+    QString defaultSuffix;
+    bool dialogAsksOverwrite = true;
+};
+
+struct SaveChoice {
+    QString path;         // empty when cancelled
+    int filterIndex = 0;  // which of the ";;"-separated filters was chosen
+};
+
+// The filter entry whose patterns name `path`'s extension (letter case ignored), else 0.
+int filterIndexFor(const QString& filter, const QString& path);
+
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -43,34 +61,44 @@ public:
     // Shows `dialog` modally and returns its result (QDialog::Accepted / Rejected).
     int exec(QDialog& dialog);
 
+    // The file dialogs. Each records a "file" event (caption, path; empty when cancelled).
+    // Filters are Qt name filters separated by ";;".
+
     // Folder chooser that may create a folder; empty when cancelled.
-    virtual QString chooseFolder(const QString& caption, const QString& start) = 0;
-    // Chooser of existing files (several at once) with a Qt name filter; empty when cancelled.
-    virtual QStringList chooseFiles(const QString& caption, const QString& filter) = 0;
+    QString chooseFolder(const QString& caption, const QString& start);
+    // Chooser of existing files (several at once); empty when cancelled.
+    QStringList chooseFiles(const QString& caption, const QString& filter);
+    // Chooser of one existing file, starting in folder `start`; empty when cancelled.
+    QString chooseFile(const QString& caption, const QString& filter, const QString& start);
     // Chooser of a file to write, proposing `proposedName`; `defaultSuffix` is appended to a
-    // name typed without one. Empty when cancelled.
-    virtual QString saveFile(const QString& caption, const QString& filter,
-                             const QString& proposedName, const QString& defaultSuffix) = 0;
+    // name typed without one; the dialog itself asks before an existing file is chosen.
+    // Empty when cancelled.
+    QString saveFile(const QString& caption, const QString& filter, const QString& proposedName,
+                     const QString& defaultSuffix);
+    // Chooser of a file to write that also tells which filter was chosen. Nothing is appended
+    // and nothing asked: the caller decides the name and asks before replacing a file.
+    SaveChoice chooseSave(const QString& caption, const QString& filter,
+                          const QString& proposedName);
 
 protected:
     virtual QMessageBox::StandardButton answer(const MessageBox& box) = 0;
     virtual int execDialog(QDialog& dialog) = 0;
+    virtual QStringList pickFiles(const FileRequest& request) = 0;
+    virtual SaveChoice pickSave(const FileRequest& request) = 0;
 
 private:
+    void recordFile(const FileRequest& request, const QStringList& paths);
+
     Trace* trace_ = nullptr;
 };
 
 // Shows real boxes and dialogs.
 class WidgetPrompter : public Prompter {
-public:
-    QString chooseFolder(const QString& caption, const QString& start) override;
-    QStringList chooseFiles(const QString& caption, const QString& filter) override;
-    QString saveFile(const QString& caption, const QString& filter, const QString& proposedName,
-                     const QString& defaultSuffix) override;
-
 protected:
     QMessageBox::StandardButton answer(const MessageBox& box) override;
     int execDialog(QDialog& dialog) override;
+    QStringList pickFiles(const FileRequest& request) override;
+    SaveChoice pickSave(const FileRequest& request) override;
 };
 
 // Answers without showing anything. Questions take the next queued answer, else the default.
@@ -82,17 +110,14 @@ public:
     void setDefaultYes(bool yes) { defaultYes_ = yes; }
     void queueAnswer(bool yes) { queued_.push_back(yes); }
     void setDialogScript(const QString& objectName, DialogScript script);
-    // Answers of the choosers, in order; an empty queue answers "cancelled".
-    void queueFolder(const QString& folder) { folders_.push_back(folder); }
-    void queueFiles(const QStringList& files) { files_.push_back(files); }
-    // Answers of the save chooser, in order; an empty queue answers "cancelled".
-    void queueSaveFile(const QString& file) { saveFiles_.push_back(file); }
+    // Answers of the file dialogs (open, save, folder alike), one queue in order; an empty
+    // queue answers "cancelled". A save dialog's filter follows the path's extension.
+    void queueFile(const QString& path) { paths_.push_back({path}); }
+    void queueFolder(const QString& folder) { paths_.push_back({folder}); }
+    void queueFiles(const QStringList& files) { paths_.push_back(files); }
+    void queueSaveFile(const QString& file) { paths_.push_back({file}); }
     // The name the save chooser proposed last time.
     const QString& proposedSaveName() const { return proposedSaveName_; }
-    QString chooseFolder(const QString& caption, const QString& start) override;
-    QStringList chooseFiles(const QString& caption, const QString& filter) override;
-    QString saveFile(const QString& caption, const QString& filter, const QString& proposedName,
-                     const QString& defaultSuffix) override;
 
     const std::vector<MessageBox>& shown() const { return shown_; }
     void clearShown() { shown_.clear(); }
@@ -100,14 +125,16 @@ public:
 protected:
     QMessageBox::StandardButton answer(const MessageBox& box) override;
     int execDialog(QDialog& dialog) override;
+    QStringList pickFiles(const FileRequest& request) override;
+    SaveChoice pickSave(const FileRequest& request) override;
 
 private:
+    QStringList next();
+
     bool defaultYes_ = true;
     std::deque<bool> queued_;
     std::map<QString, DialogScript> scripts_;
-    std::deque<QString> folders_;
-    std::deque<QStringList> files_;
-    std::deque<QString> saveFiles_;
+    std::deque<QStringList> paths_;
     QString proposedSaveName_;
     std::vector<MessageBox> shown_;
 };
