@@ -14,7 +14,7 @@ packages=(
   libxlsxwriter-dev
   lame sox
   libgtest-dev libgmock-dev
-  xvfb xauth fonts-noto-cjk
+  xvfb xauth xdotool fonts-noto-cjk
 )
 
 missing=()

@@ -26,7 +26,9 @@ int main(int argc, char** argv) {
                          platform::makePulseAudioEngine(clock));
     core::Services& services = runtime.services();
     services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    services.quit = [] { QCoreApplication::quit(); };
+    // exit(), not quit(): Qt's quit() first asks every window to close, and the main window's
+    // close box only minimises, so the request would be refused and the program keep running.
+    services.quit = [] { QCoreApplication::exit(0); };
 
     auto windows = app::createWindows(services);
     if (!windows) return 1;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <sndfile.h>
 
@@ -65,6 +66,36 @@ double rms(const short* samples, std::size_t count) {
     double sum = 0;
     for (std::size_t i = 0; i < count; ++i) sum += double(samples[i]) * samples[i];
     return count ? std::sqrt(sum / double(count)) / 32768.0 : 0.0;
+}
+
+bool PrivateServer::start() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PULSE_RUNTIME_PATH", dir_);
+    env.insert("PULSE_STATE_PATH", dir_);
+    env.insert("HOME", dir_);
+    env.remove("PULSE_SERVER");
+    process_.setProcessEnvironment(env);
+    process_.start("pulseaudio", {"--daemonize=no", "--use-pid-file=false", "-n",
+                                  "--exit-idle-time=-1", "--load=module-null-sink sink_name=priv",
+                                  "--load=module-native-protocol-unix socket=" + dir_ +
+                                      "/native auth-anonymous=1"});
+    if (!process_.waitForStarted(5000)) return false;
+    for (int i = 0; i < 50; ++i) {
+        QProcess info;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("PULSE_SERVER", QString::fromUtf8(address()));
+        info.setProcessEnvironment(e);
+        info.start("pactl", {"info"});
+        if (info.waitForFinished(2000) && info.exitCode() == 0) return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+void PrivateServer::stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();  // as a crash would: no goodbye to the clients
+    process_.waitForFinished(5000);
 }
 
 }  // namespace audiotest

@@ -1,6 +1,7 @@
 #pragma once
 // Sound files made by the tests themselves: tones written with libsndfile, MP3 through lame.
 
+#include <QProcess>
 #include <QString>
 
 #include <vector>
@@ -32,5 +33,23 @@ Sound readSound(const QString& path);
 // Root mean square of samples [from, to) (frames), all channels.
 double rms(const Sound& s, long long fromFrame, long long toFrame);
 double rms(const short* samples, std::size_t count);
+
+// A private PulseAudio server with a null sink, on a socket of its own in `dir`, which a test
+// can take away (as a crash would) and bring back.
+class PrivateServer {
+public:
+    explicit PrivateServer(const QString& dir) : dir_(dir) {}
+    ~PrivateServer() { stop(); }
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+    QByteArray address() const { return "unix:" + (dir_ + "/native").toUtf8(); }
+    // Starts the server and waits until it answers; false when it does not.
+    bool start();
+    void stop();
+
+private:
+    QString dir_;
+    QProcess process_;
+};
 
 }  // namespace audiotest

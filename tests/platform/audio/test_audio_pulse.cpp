@@ -107,48 +107,6 @@ TEST(AudioPulse, PlayedToneIsHeardOnTheSinkMonitor) {
     EXPECT_GT(audiotest::rms(got.data(), got.size()), 0.05);
 }
 
-// A private server on a socket of its own, which the test can take away and bring back.
-class PrivateServer {
-public:
-    explicit PrivateServer(const QString& dir) : dir_(dir) {}
-    ~PrivateServer() { stop(); }
-    QByteArray address() const { return "unix:" + (dir_ + "/native").toUtf8(); }
-
-    bool start() {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("PULSE_RUNTIME_PATH", dir_);
-        env.insert("PULSE_STATE_PATH", dir_);
-        env.insert("HOME", dir_);
-        env.remove("PULSE_SERVER");
-        process_.setProcessEnvironment(env);
-        process_.start(
-            "pulseaudio",
-            {"--daemonize=no", "--use-pid-file=false", "-n", "--exit-idle-time=-1",
-             "--load=module-null-sink sink_name=priv",
-             "--load=module-native-protocol-unix socket=" + dir_ + "/native auth-anonymous=1"});
-        if (!process_.waitForStarted(5000)) return false;
-        for (int i = 0; i < 50; ++i) {
-            QProcess info;
-            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-            e.insert("PULSE_SERVER", QString::fromUtf8(address()));
-            info.setProcessEnvironment(e);
-            info.start("pactl", {"info"});
-            if (info.waitForFinished(2000) && info.exitCode() == 0) return true;
-            QThread::msleep(100);
-        }
-        return false;
-    }
-    void stop() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.kill();  // as a crash would: no goodbye to the clients
-        process_.waitForFinished(5000);
-    }
-
-private:
-    QString dir_;
-    QProcess process_;
-};
-
 // Waits up to `ms` of real time for `done`.
 template <typename Fn>
 bool waitUntil(int ms, Fn done) {
@@ -164,7 +122,7 @@ bool waitUntil(int ms, Fn done) {
 TEST(AudioPulse, ReconnectsAfterTheServerRestartsAndPlaysOn) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    PrivateServer server(dir.path());
+    audiotest::PrivateServer server(dir.path());
     if (!server.start()) GTEST_SKIP() << "cannot start a private PulseAudio server";
     const QString tone = dir.filePath("tone.wav");
     ASSERT_TRUE(audiotest::writeTone(tone, {20.0}));
