@@ -12,7 +12,7 @@ packages=(
   libsndfile1-dev libpulse-dev pulseaudio pulseaudio-utils
   libopencc-dev
   libxlsxwriter-dev
-  lame sox
+  lame sox libsoxr-dev antiword docx2txt
   libgtest-dev libgmock-dev
   xvfb xauth xdotool fonts-noto-cjk
 )

@@ -49,6 +49,8 @@ public:
     ~ManualReading() override;
 
     Reader& reader() { return *reader_; }
+    // The simplified-to-traditional converter every path that speaks shares.
+    std::shared_ptr<Traditional> traditional() const { return traditional_; }
     ReadingState& state() { return reader_->state(); }
     // The editor's context menu; other commands may be added to it.
     QMenu* contextMenu() const { return menu_; }
