@@ -65,4 +65,23 @@ QByteArray gbkToUtf8(QByteArrayView bytes) {
     return out;
 }
 
+std::optional<QByteArray> utf8ToGbk(QByteArrayView utf8) {
+    iconv_t raw = iconv_open("GBK", "UTF-8");
+    if (raw == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    const IconvHandle cd{raw};
+    QByteArray out;
+    char* in = const_cast<char*>(utf8.data());  // iconv's signature; it does not write input
+    size_t inLeft = static_cast<size_t>(utf8.size());
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t rc = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<qsizetype>(outPtr - buffer));
+        if (rc != static_cast<size_t>(-1)) break;
+        if (errno != E2BIG) return std::nullopt;
+    }
+    return out;
+}
+
 }  // namespace common

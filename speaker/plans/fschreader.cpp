@@ -1,5 +1,6 @@
 #include "speaker/plans/fschreader.h"
 
+#include "common/textfile.h"
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
 #include "platform/store/database.h"
@@ -9,7 +10,6 @@
 #include "speaker/core/services.h"
 #include "speaker/plans/fieldcolumns.h"
 #include "speaker/plans/plandelegates.h"
-#include "speaker/plans/textimport.h"
 #include "speaker/plans/xlsxexport.h"
 #include "speaker/speech/readers.h"
 
@@ -555,13 +555,13 @@ void Tfschreader::opentext() {
     const QStringList files = services_.prompter->chooseFiles(QStringLiteral("导入文件"),
                                                               QStringLiteral("文本文件(*.txt)"));
     if (files.isEmpty()) return;
-    const auto text = readTextFile(files.constFirst());
+    const auto text = common::readTextFile(files.constFirst());
     if (!text) {
         services_.prompter->showwarning(QStringLiteral("不能打开文件") + files.constFirst() +
                                         QStringLiteral("!"));
         return;
     }
-    Memo2->setPlainText(*text);
+    Memo2->setPlainText(text->text);
 }
 
 void Tfschreader::deletetext() {

@@ -2,9 +2,9 @@
 // the spreadsheet export, and the marks inserted into Memo2.
 #include "plansfixture.h"
 
+#include "common/textfile.h"
 #include "speaker/core/dataset.h"
 #include "speaker/plans/fieldcolumns.h"
-#include "speaker/plans/textimport.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextImport, AnUnreadableFileIsNoText) {
-    EXPECT_FALSE(plans::readTextFile(QStringLiteral("/nonexistent/稿件.txt")));
+    EXPECT_FALSE(common::readTextFile(QStringLiteral("/nonexistent/稿件.txt")));
 }
 
 TEST_F(PlansTest, TheTextListIsExportedAsASpreadsheet) {

@@ -1,0 +1,39 @@
+#pragma once
+// Plain-text files as the editors read and write them: UTF-8 (with or without a byte-order
+// mark), UTF-16 with a byte-order mark, otherwise GBK as older installations wrote them. A file
+// is written back in the encoding and with the line ends it was read with.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace common {
+
+enum class TextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Gbk };
+
+struct TextFile {
+    QString text;  // line ends made "\n"
+    TextEncoding encoding = TextEncoding::Utf8;
+    bool crlf = false;  // the lines ended in CR LF
+};
+
+// "utf-8", "utf-8-bom", "utf-16le", "utf-16be", "gbk".
+QString encodingName(TextEncoding encoding);
+
+TextFile decodeText(QByteArrayView bytes);
+// True when `bytes` look like a binary file rather than text (NUL bytes outside UTF-16).
+bool looksBinary(QByteArrayView bytes);
+
+// The bytes of `text` in `encoding`; nullopt when a character cannot be written in it (GBK).
+std::optional<QByteArray> encodeText(const QString& text, TextEncoding encoding, bool crlf);
+
+// The decoded file; nullopt (and `error` set) when it cannot be read.
+std::optional<TextFile> readTextFile(const QString& path, QString* error = nullptr);
+
+// Writes the whole file in one step (a temporary file renamed over the old one), so a failed
+// write leaves the old file as it was. False (and `error` set) on failure.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+}  // namespace common
