@@ -19,9 +19,11 @@
 #include "speaker/core/preferencelists.h"
 #include "speaker/core/preferences.h"
 #include "speaker/core/services.h"
+#include "speaker/editor/documenteditor.h"
 #include "speaker/plans/plancommands.h"
 #include "speaker/services/password.h"
 #include "speaker/speech/manualreading.h"
+#include "speaker/speech/speechexport.h"
 #include "speaker/speech/voicepanel.h"
 #include "speaker/timeann/timeann.h"
 #include "speaker/timetables/timetables.h"
@@ -129,7 +131,9 @@ Tf_speaker::Tf_speaker(core::Services& services, core::DM& dm, QWidget* parent)
     buildPlans();
     buildBellSchedule();
     buildTimetables();  // after the bell schedule: it fills the bell page's hooks
-    buildHolidays();    // last: its evaluation follows the day's rebuilds at a change of date
+    buildSpeechExport();
+    buildEditor();
+    buildHolidays();  // last: its evaluation follows the day's rebuilds at a change of date
     FormCreate();
 
     Timer1->start();

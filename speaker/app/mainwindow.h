@@ -36,6 +36,7 @@ class Timer;
 }
 namespace speech {
 class ManualReading;
+class SpeechExport;
 class VoicePanel;
 }  // namespace speech
 namespace timeann {
@@ -61,6 +62,9 @@ class PlanCommands;
 namespace timetables {
 class TimetableEditors;
 }
+namespace editor {
+class DocumentEditor;
+}
 
 namespace app {
 
@@ -81,8 +85,8 @@ public:
     void chk_loginTimer();
     void SB_closeClick();
     void SB_panelClick();
-    void N31Click();  // help
-    void N32Click();  // about
+    void N31Click();      // help
+    void N32Click();      // about
     void BitBtn1Click();  // change password
     void TabSheet3Show();
 
@@ -180,6 +184,14 @@ public:
     bells::BackgroundMusic* backgroundMusic() { return backgroundMusic_.get(); }
     // timetable editors (speaker/timetables)
     timetables::TimetableEditors* timetableEditors() { return timetableEditors_.get(); }
+    // document editor (speaker/editor)
+    editor::DocumentEditor* documentEditor() { return editor_.get(); }
+    // speech settings (speaker/speechsettings): the dialogs join the window list here
+    void buildSpeechSettings(Windows& windows);
+    // `inserttext`: a text at the editor's caret.
+    void inserttext(const QString& text);
+    // speech export (speaker/speech/speechexport)
+    speech::SpeechExport* speechExport() { return speechExport_.get(); }
     // bell scheduler and temporary changes (speaker/bellschedule)
     bellschedule::BellScheduler* bellScheduler() { return bellScheduler_.get(); }
 
@@ -262,6 +274,14 @@ private:
     // bell schedule
     void buildBellSchedule();
     std::unique_ptr<bellschedule::BellScheduler> bellScheduler_;
+    // document editor
+    void buildEditor();
+    std::unique_ptr<editor::DocumentEditor> editor_;
+    // speech settings
+    void refreshRoleCaptions();
+    // speech export
+    void buildSpeechExport();
+    std::unique_ptr<speech::SpeechExport> speechExport_;
     // Last, so that a reading ends while everything it reaches is still there.
     std::unique_ptr<speech::ManualReading> reading_;
 };

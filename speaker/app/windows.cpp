@@ -33,12 +33,12 @@ Windows::~Windows() {
 }
 
 std::vector<QWidget*> Windows::all() const {
-    return {f_speaker.get(),   f_sch.get(),           f_shutprompt.get(), f_about.get(),
-            fschplaymp3.get(), fschreader.get(),      f_password.get(),   faddholiday.get(),
-            freminder.get(),   Fscheduling.get(),     Fschedul_add.get(), fdateformat.get(),
-            Fcycleread.get(),  Fdelaytime.get(),      Faddbiaodian.get(), Fmodifytelltime.get(),
-            Fcheckunplay.get(), Frecunit1.get(),      ftmptime.get(),     Finsertrate.get(),
-            Ffindtxt.get(),    Finsertvoice.get()};
+    return {f_speaker.get(),    f_sch.get(),       f_shutprompt.get(), f_about.get(),
+            fschplaymp3.get(),  fschreader.get(),  f_password.get(),   faddholiday.get(),
+            freminder.get(),    Fscheduling.get(), Fschedul_add.get(), fdateformat.get(),
+            Fcycleread.get(),   Fdelaytime.get(),  Faddbiaodian.get(), Fmodifytelltime.get(),
+            Fcheckunplay.get(), Frecunit1.get(),   ftmptime.get(),     Finsertrate.get(),
+            Ffindtxt.get(),     Finsertvoice.get()};
 }
 
 std::unique_ptr<Windows> createWindows(core::Services& services) {
@@ -46,8 +46,7 @@ std::unique_ptr<Windows> createWindows(core::Services& services) {
     w->DM = core::DM::create(services.programDir, *services.prompter);
     if (!w->DM) return nullptr;
     auto shell = [](const char* name, const char* caption) {
-        return std::make_unique<ShellWindow>(QString::fromLatin1(name),
-                                             QString::fromUtf8(caption));
+        return std::make_unique<ShellWindow>(QString::fromLatin1(name), QString::fromUtf8(caption));
     };
     w->f_speaker = std::make_unique<Tf_speaker>(services, *w->DM);
     w->f_sch = shell("f_sch", "计划任务");
@@ -74,8 +73,7 @@ std::unique_ptr<Windows> createWindows(core::Services& services) {
         w->fschreader = std::make_unique<plans::Tfschreader>(services, *w->DM, std::move(hooks));
     }
     w->f_password = std::make_unique<services::Tf_password>(services);
-    w->faddholiday =
-        std::make_unique<broadcast::Tfaddholiday>(w->DM->Q_holiday(), *services.clock);
+    w->faddholiday = std::make_unique<broadcast::Tfaddholiday>(w->DM->Q_holiday(), *services.clock);
     w->freminder = shell("freminder", "每日提醒");
     auto timetableList =
         std::make_unique<timetables::TFscheduling>(services, *w->DM, timetableEditors.bell);
@@ -83,21 +81,19 @@ std::unique_ptr<Windows> createWindows(core::Services& services) {
     timetableEditors.attach(fschplaymp3, timetableList.get(), timetableAdd.get());
     w->Fscheduling = std::move(timetableList);
     w->Fschedul_add = std::move(timetableAdd);
-    w->fdateformat = shell("fdateformat", "选择动态日期时间格式");
     auto loopDialog = std::make_unique<speech::TFcycleread>(services.iniPath());
     if (auto* reading = w->f_speaker->reading()) reading->setLoopDialog(loopDialog.get());
     w->Fcycleread = std::move(loopDialog);
-    w->Fdelaytime = shell("Fdelaytime", "系统设置");
-    w->Faddbiaodian = shell("Faddbiaodian", "新增延时符号");
     w->Fmodifytelltime = std::make_unique<timeann::TFmodifytelltime>(w->DM->Q_telltime());
     w->Fcheckunplay =
         std::make_unique<check::TFcheckunplay>(w->f_speaker->channel(), *services.prompter);
     w->Frecunit1 = shell("Frecunit1", "录音程序(录制电脑发的声音)");
-    w->ftmptime = std::make_unique<bellschedule::Tftmptime>(services, *w->DM,
-                                                            *w->f_speaker->bellScheduler());
+    w->ftmptime =
+        std::make_unique<bellschedule::Tftmptime>(services, *w->DM, *w->f_speaker->bellScheduler());
     w->Finsertrate = plans::makeInsertRate();
     w->Ffindtxt = std::make_unique<plans::TFfindtxt>(*services.prompter);
     w->Finsertvoice = plans::makeInsertVoice();
+    w->f_speaker->buildSpeechSettings(*w);  // after the rate and volume dialogs
     w->f_speaker->setWindows(w.get());
     return w;
 }
