@@ -156,7 +156,9 @@ TEST_F(EditorTest, SaveNamesAndTheOverwriteQuestion) {
             EXPECT_FALSE(speaker->Memo1->document()->isModified());
         } else {
             EXPECT_TRUE(speaker->Memo1->document()->isModified());  // nothing lost
-            if (*c.existing) EXPECT_EQ(read(sub + QString::fromUtf8(c.existing)), "old");
+            if (*c.existing) {
+                EXPECT_EQ(read(sub + QString::fromUtf8(c.existing)), "old");
+            }
         }
         EXPECT_LE(files.size(), 1) << files.join('|').toStdString();  // never "report.txt.txt"
     }
