@@ -1,6 +1,7 @@
 // speaker-sim: rehearses the broadcasting day of a program folder on a virtual clock and
 // prints what the program would do as JSON Lines.
 
+#include "common/qttranslations.h"
 #include "sim/options.h"
 #include "sim/rehearsal.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     // rehearsed day converts millions of times; read the zone once instead.
     if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
     QApplication application(argc, argv);
+    const common::QtTranslations translations;
     QString error;
     const auto options = sim::parseOptions(QApplication::arguments().mid(1), &error);
     if (!options) {

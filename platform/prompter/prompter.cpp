@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QPushButton>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -166,10 +165,8 @@ QMessageBox::StandardButton WidgetPrompter::answer(const MessageBox& box) {
             icon = QMessageBox::Critical;
             break;
     }
+    // The standard buttons keep Qt's texts, which the program's Qt translations make Chinese.
     QMessageBox mb(icon, box.caption, box.text, box.buttons);
-    if (auto* yes = mb.button(QMessageBox::Yes)) yes->setText(QStringLiteral("&Yes"));
-    if (auto* no = mb.button(QMessageBox::No)) no->setText(QStringLiteral("&No"));
-    if (auto* ok = mb.button(QMessageBox::Ok)) ok->setText(QStringLiteral("OK"));
     const int r = mb.exec();
     // Closing a Yes/No box counts as No.
     if (r != QMessageBox::Yes && (box.buttons & QMessageBox::No)) return QMessageBox::No;

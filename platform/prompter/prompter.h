@@ -53,7 +53,7 @@ public:
 
     // The shared message helpers.
     void showwarning(const QString& text);  // warning icon, "Warning", OK
-    bool askyesno(const QString& text);     // question icon, "Confirm", &Yes/&No; true only for Yes
+    bool askyesno(const QString& text);     // question icon, "Confirm", Yes/No; true only for Yes
     void showinfo(const QString& text);     // information icon, "Information", OK
     // A box with its own caption (for example the application's error box).
     QMessageBox::StandardButton message(const MessageBox& box);

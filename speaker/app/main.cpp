@@ -1,5 +1,6 @@
 // The broadcasting assistant. Every file it uses by name is in the folder of this executable.
 
+#include "common/qttranslations.h"
 #include "platform/audio/audioengine.h"
 #include "platform/clock/realclock.h"
 #include "platform/prompter/prompter.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    const common::QtTranslations translations;
     QApplication::setApplicationName(QString::fromLatin1(app::kProductName));
     QApplication::setApplicationDisplayName(QString::fromLatin1(app::kProductName));
 

@@ -2,11 +2,15 @@
 
 #include "common/datetext.h"
 #include "controls/groupbar.h"
+#include "controls/icons.h"
 #include "controls/ledfont.h"
+#include "controls/notbuilt.h"
+#include "controls/smallwidgets.h"
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
 #include "platform/trace/trace.h"
 #include "speaker/app/aboutwindow.h"
+#include "speaker/app/helpwindow.h"
 #include "speaker/app/windows.h"
 #include "speaker/bells/backgroundmusic.h"
 #include "speaker/bells/musiclibrary.h"
@@ -156,17 +160,19 @@ QAction* Tf_speaker::addAction(QMenu* menu, const char* name, const QString& cap
     auto* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     // A command whose feature is not built yet is shown, but cannot be chosen.
-    a->setEnabled(built);
+    if (!built) controls::markNotBuilt(a);
     return a;
 }
 
 QToolButton* Tf_speaker::addToolButton(QLayout* into, const char* name, const QString& hint,
-                                       bool built) {
+                                       const QString& label, controls::Glyph glyph, bool built) {
     auto* b = named(new QToolButton, name);
     b->setToolTip(hint);
-    b->setText(hint.left(2));
+    b->setText(label);
+    b->setIcon(controls::themedIcon(glyph));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
-    b->setEnabled(built);
+    if (!built) controls::markNotBuilt(b);
     into->addWidget(b);
     return b;
 }
@@ -271,24 +277,41 @@ void Tf_speaker::buildToolbar(QWidget* page, QLayout* into) {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(1);
-    addToolButton(row, "SB_new", QStringLiteral("新建"), false);
-    addToolButton(row, "SB_open", QStringLiteral("导入文章"), false);
-    addToolButton(row, "SB_save", QStringLiteral("保存"), false);
-    addToolButton(row, "SB_outwav", QStringLiteral("输出MP3声音文件"), false);
-    addToolButton(row, "SB_music", QStringLiteral("输出带音乐背景的MP3文件"), false);
-    addToolButton(row, "sb_jexu", QStringLiteral("从最前面开始朗读"), false);
-    addToolButton(row, "SB_read", QStringLiteral("当前位置朗读"), false);
-    addToolButton(row, "SB_stop", QStringLiteral("停止"), false);
-    addToolButton(row, "SB_repeat1", QStringLiteral("全文循环朗读"), false);
-    addToolButton(row, "SB_repeat", QStringLiteral("选择范围循环朗读"), false);
-    addToolButton(row, "SB_top", QStringLiteral("移到文章最前面"), false);
-    addToolButton(row, "SB_bott", QStringLiteral("移到文章最后面"), false);
-    addToolButton(row, "sb_delay", QStringLiteral("系统设置"), false);
-    addToolButton(row, "SB_time", QStringLiteral("插入日期时间"), false);
-    addToolButton(row, "SB_sch", QStringLiteral("定时任务"), false);
-    auto* panelSwitch = addToolButton(row, "SB_panel", QStringLiteral("显示或关闭面板"), true);
+    addToolButton(row, "SB_new", QStringLiteral("新建"), QStringLiteral("新建"),
+                  controls::Glyph::New, false);
+    addToolButton(row, "SB_open", QStringLiteral("导入文章"), QStringLiteral("导入"),
+                  controls::Glyph::Open, false);
+    addToolButton(row, "SB_save", QStringLiteral("保存"), QStringLiteral("保存"),
+                  controls::Glyph::Save, false);
+    addToolButton(row, "SB_outwav", QStringLiteral("输出MP3声音文件"), QStringLiteral("MP3"),
+                  controls::Glyph::ExportSound, false);
+    addToolButton(row, "SB_music", QStringLiteral("输出带音乐背景的MP3文件"),
+                  QStringLiteral("配乐"), controls::Glyph::ExportMusic, false);
+    addToolButton(row, "sb_jexu", QStringLiteral("从最前面开始朗读"), QStringLiteral("从头"),
+                  controls::Glyph::ReadFromStart, false);
+    addToolButton(row, "SB_read", QStringLiteral("当前位置朗读"), QStringLiteral("朗读"),
+                  controls::Glyph::Read, false);
+    addToolButton(row, "SB_stop", QStringLiteral("停止"), QStringLiteral("停止"),
+                  controls::Glyph::Stop, false);
+    addToolButton(row, "SB_repeat1", QStringLiteral("全文循环朗读"), QStringLiteral("全文"),
+                  controls::Glyph::RepeatAll, false);
+    addToolButton(row, "SB_repeat", QStringLiteral("选择范围循环朗读"), QStringLiteral("选段"),
+                  controls::Glyph::RepeatRange, false);
+    addToolButton(row, "SB_top", QStringLiteral("移到文章最前面"), QStringLiteral("文首"),
+                  controls::Glyph::Top, false);
+    addToolButton(row, "SB_bott", QStringLiteral("移到文章最后面"), QStringLiteral("文末"),
+                  controls::Glyph::Bottom, false);
+    addToolButton(row, "sb_delay", QStringLiteral("系统设置"), QStringLiteral("设置"),
+                  controls::Glyph::Settings, false);
+    addToolButton(row, "SB_time", QStringLiteral("插入日期时间"), QStringLiteral("日期"),
+                  controls::Glyph::DateTime, false);
+    addToolButton(row, "SB_sch", QStringLiteral("定时任务"), QStringLiteral("定时"),
+                  controls::Glyph::Schedule, false);
+    auto* panelSwitch = addToolButton(row, "SB_panel", QStringLiteral("显示或关闭面板"),
+                                      QStringLiteral("面板"), controls::Glyph::Panel, true);
     connect(panelSwitch, &QToolButton::clicked, this, &Tf_speaker::SB_panelClick);
-    addToolButton(row, "SB_addrecord", QStringLiteral("修改播放列表"), false);
+    addToolButton(row, "SB_addrecord", QStringLiteral("修改播放列表"), QStringLiteral("列表"),
+                  controls::Glyph::Playlist, false);
     Chk_prompt = named(new QCheckBox(QStringLiteral("提示音"), bar), "Chk_prompt");
     row->addWidget(Chk_prompt);
     row->addStretch(1);
@@ -324,15 +347,16 @@ void Tf_speaker::buildTextPage() {
     RzGroup1 = named(new TGroupBarGroup(QStringLiteral("朗读选项"), panel2), "RzGroup1");
     flatComboBox1 = named(new QComboBox, "flatComboBox1");
     flatComboBox1->setEnabled(false);
+    RzGroup1->bodyLayout()->addWidget(new QLabel(QStringLiteral("语音库（发音人）")));
     RzGroup1->bodyLayout()->addWidget(flatComboBox1);
     RzGroup1->bodyLayout()->addWidget(new QLabel(QStringLiteral("音量")));
     TrackBar1 = slider("TrackBar1", 0, 100, 95);
     TrackBar1->setEnabled(false);
-    RzGroup1->bodyLayout()->addWidget(TrackBar1);
+    RzGroup1->bodyLayout()->addLayout(controls::sliderWithValue(TrackBar1));
     RzGroup1->bodyLayout()->addWidget(new QLabel(QStringLiteral("语速")));
     TrackBar2 = slider("TrackBar2", -10, 15, 1);
     TrackBar2->setEnabled(false);
-    RzGroup1->bodyLayout()->addWidget(TrackBar2);
+    RzGroup1->bodyLayout()->addLayout(controls::sliderWithValue(TrackBar2));
     Chk_eng = named(new QCheckBox(QStringLiteral("中文模式")), "Chk_eng");
     Chk_eng->setVisible(false);
     RzGroup1->bodyLayout()->addWidget(Chk_eng);
@@ -399,6 +423,15 @@ void Tf_speaker::buildAnnouncePage() {
         return windows_ && services::askPassword(services_, *windows_->f_password);
     };
     announcer->editDialog = [this] { return windows_ ? windows_->Fmodifytelltime.get() : nullptr; };
+    // The grid's context menu as a visible button too.
+    auto* modify = named(new QToolButton(TabSheet4), "SB_telltime");
+    announcer->N64->setIcon(controls::themedIcon(controls::Glyph::Edit));
+    modify->setDefaultAction(announcer->N64);
+    modify->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(modify);
+    buttons->addStretch(1);
+    layout->insertLayout(0, buttons);
 }
 
 void Tf_speaker::buildSettingsPage() {
@@ -419,7 +452,7 @@ void Tf_speaker::buildSettingsPage() {
     for (QWidget* w : std::initializer_list<QWidget*>{CheckBox5, TimeEdit1, CheckBox6, thistimes,
                                                       alltimes, CheckBox7})
         shutLayout->addWidget(w);
-    shut->setEnabled(false);
+    controls::markNotBuilt(shut);
     grid->addWidget(shut, 0, 0);
 
     auto* pwd = named(new QGroupBox(QStringLiteral("修改密码")), "GroupBox3");
@@ -453,8 +486,8 @@ void Tf_speaker::buildSettingsPage() {
     auto* volume = named(new QGroupBox(QStringLiteral("运行本软件时电脑音量")), "GroupBox5");
     auto* volLayout = new QVBoxLayout(volume);
     TrackBar5 = slider("TrackBar5", 0, 100, 90);
-    volLayout->addWidget(TrackBar5);
-    volume->setEnabled(false);
+    volLayout->addLayout(controls::sliderWithValue(TrackBar5));
+    controls::markNotBuilt(volume);
     grid->addWidget(volume, 1, 1);
 
     auto* delays = named(new QGroupBox(QStringLiteral("朗读延时设置")), "GroupBox6");
@@ -464,7 +497,7 @@ void Tf_speaker::buildSettingsPage() {
     S_delay2 = spin("S_delay2", 0, 100000, 300);
     delayLayout->addRow(chk_delay1, S_delay1);
     delayLayout->addRow(QStringLiteral("※"), S_delay2);
-    delays->setEnabled(false);
+    controls::markNotBuilt(delays);
     grid->addWidget(delays, 2, 0);
 
     connect(RzPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
@@ -684,7 +717,14 @@ void Tf_speaker::SB_panelClick() {
 
 void Tf_speaker::N31Click() {
     const QString help = services_.programFile(QStringLiteral("speaker.html"));
-    if (QFileInfo::exists(help) && services_.openUrl) services_.openUrl(QUrl::fromLocalFile(help));
+    if (QFileInfo::exists(help) && services_.openUrl &&
+        services_.openUrl(QUrl::fromLocalFile(help)))
+        return;
+    // No program opened it (or the file is missing): our own window, never nothing.
+    if (!helpWindow_) helpWindow_ = new Tf_help(this);
+    helpWindow_->showFile(help);
+    helpWindow_->show();
+    helpWindow_->raise();
 }
 
 void Tf_speaker::N32Click() {

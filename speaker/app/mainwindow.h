@@ -27,6 +27,9 @@ class QToolButton;
 class TGroupBarGroup;
 class TLEDFontNum;
 
+namespace controls {
+enum class Glyph;
+}
 namespace core {
 class DM;
 struct Services;
@@ -69,6 +72,8 @@ class DocumentEditor;
 namespace app {
 
 struct Windows;
+
+class Tf_help;
 
 class Tf_speaker : public QMainWindow {
     Q_OBJECT
@@ -180,6 +185,7 @@ public:
     broadcast::HolidayList* holidayList() { return holidays_.get(); }
     QToolButton* SB_modi = nullptr;  // 修改 (the holiday list)
     QToolButton* SB_add = nullptr;   // 增加 (the holiday list)
+    QToolButton* SB_del = nullptr;   // 删除 (the holiday list)
     // background music (speaker/bells/backgroundmusic)
     bells::BackgroundMusic* backgroundMusic() { return backgroundMusic_.get(); }
     // timetable editors (speaker/timetables)
@@ -234,7 +240,9 @@ private:
     void buildSettingsPage();
     void buildStatusBar();
     QAction* addAction(QMenu* menu, const char* name, const QString& caption, bool built);
-    QToolButton* addToolButton(QLayout* into, const char* name, const QString& hint, bool built);
+    // A toolbar button: its icon with a short label under it, the full hint as its tooltip.
+    QToolButton* addToolButton(QLayout* into, const char* name, const QString& hint,
+                               const QString& label, controls::Glyph glyph, bool built);
 
     void FormCreate();
     void FormShow();
@@ -248,6 +256,7 @@ private:
     core::PrefColor editorBackground_;
     core::PrefColor editorFontColor_;
     Windows* windows_ = nullptr;
+    Tf_help* helpWindow_ = nullptr;  // created when the help is first shown in it
     std::array<QLabel*, 4> statusPanels_{};
     bool shownOnce_ = false;
     speech::VoicePanel* voicePanel_ = nullptr;

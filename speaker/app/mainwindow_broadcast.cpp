@@ -12,7 +12,9 @@
 
 #include <QBoxLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -51,8 +53,11 @@ void Tf_speaker::buildHolidays() {
         SB_add = new QToolButton(box);
         SB_add->setObjectName(QStringLiteral("SB_add"));
         SB_add->setText(QStringLiteral("增加"));
-        row->addWidget(SB_modi);
-        row->addWidget(SB_add);
+        SB_del = new QToolButton(box);
+        SB_del->setObjectName(QStringLiteral("SB_del"));
+        SB_del->setText(QStringLiteral("删除"));
+        SB_del->setToolTip(QStringLiteral("删除选中的日期（Ctrl+Delete）"));
+        for (QToolButton* b : {SB_modi, SB_add, SB_del}) row->addWidget(b);
         row->addStretch(1);
         if (auto* column = qobject_cast<QBoxLayout*>(box->layout())) column->insertLayout(0, row);
         box->setEnabled(true);
@@ -64,9 +69,24 @@ void Tf_speaker::buildHolidays() {
     hooks.addDialog = [this]() -> QDialog* {
         return windows_ ? windows_->faddholiday.get() : nullptr;
     };
-    hooks.setFlags = [this](const broadcast::HolidayFlags& flags) {
+    // A day without broadcasts says so beside the date and in the status bar.
+    auto* stripNote = new QLabel(StaticText12->parentWidget());
+    stripNote->setObjectName(QStringLiteral("DayNote"));
+    stripNote->setStyleSheet(QStringLiteral("color: darkred; font-weight: bold;"));
+    if (auto* strip = qobject_cast<QBoxLayout*>(StaticText12->parentWidget()->layout()))
+        strip->insertWidget(strip->indexOf(StaticText12) + 1, stripNote);
+    auto* barNote = new QLabel(statusBar());
+    barNote->setObjectName(QStringLiteral("StatusDayNote"));
+    statusBar()->addPermanentWidget(barNote);
+    hooks.setFlags = [this, stripNote, barNote](const broadcast::HolidayFlags& flags) {
         notextday = flags.notextday;
         nomusicday = flags.nomusicday;
+        QStringList notes;
+        if (flags.notextday) notes << QStringLiteral("今日不播音");
+        if (flags.nomusicday) notes << QStringLiteral("今日不播铃声");
+        const QString note = notes.join(QStringLiteral("，"));
+        stripNote->setText(note);
+        barNote->setText(note);
     };
     holidays_ =
         std::make_unique<broadcast::HolidayList>(services_, dm_.Q_holiday(), std::move(hooks));
@@ -76,6 +96,8 @@ void Tf_speaker::buildHolidays() {
                 &broadcast::HolidayList::SB_modiClick);
         connect(SB_add, &QToolButton::clicked, holidays_.get(),
                 &broadcast::HolidayList::SB_addClick);
+        connect(SB_del, &QToolButton::clicked, holidays_.get(),
+                &broadcast::HolidayList::SB_delClick);
     }
     // Showing the settings page locks the list again.
     connect(RzPageControl1, &QTabWidget::currentChanged, holidays_.get(), [this](int index) {

@@ -32,6 +32,9 @@ ChannelBar::ChannelBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ChannelBar"));
     mp3_player =
         toolButton(this, "mp3_player", QStringLiteral("播放"), QStyle::SP_MediaPlay, false);
+    // Named, unlike the bell system's running state beside it, which has a triangle too.
+    mp3_player->setText(QStringLiteral("播放"));
+    mp3_player->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     mp3_pause = toolButton(this, "mp3_pause", QString(), QStyle::SP_MediaPause, false);
     mp3_stop = toolButton(this, "mp3_stop", QStringLiteral("停止"), QStyle::SP_MediaStop, false);
     mp3_check = toolButton(this, "mp3_check", QStringLiteral("检查不能播放的音乐文件 "),

@@ -1,6 +1,7 @@
 #include "speaker/bells/librarypages.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QTreeWidget>
@@ -22,13 +23,24 @@ void attach(QWidget* view, QMenu* menu) {
                      [view, menu](const QPoint& at) { menu->popup(view->mapToGlobal(at)); });
 }
 
-QWidget* page(const char* name, QWidget* content) {
+QWidget* page(const char* name, QWidget* content, QLabel* caption = nullptr) {
     auto* w = new QWidget;
     w->setObjectName(QString::fromLatin1(name));
     auto* layout = new QVBoxLayout(w);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (caption) layout->addWidget(caption);
     layout->addWidget(content);
     return w;
+}
+
+// The folder a page lists, shown above its list. A long path is cut rather than widening
+// the page; the tooltip holds it whole.
+QLabel* pathLabel(const char* name) {
+    auto* label = new QLabel;
+    label->setObjectName(QString::fromLatin1(name));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
 }
 
 QListWidget* folderView(const char* name) {
@@ -60,8 +72,11 @@ LibraryPages::LibraryPages(QWidget* parent) : QTabWidget(parent) {
     Listbox1 = folderView("Listbox1");
 
     addTab(page("TabSheet5", ListView1), QStringLiteral("音乐列表"));
-    addTab(page("TabSheet6", DefaultListBox1), QStringLiteral("默认目录"));
-    addTab(page("TabSheet7", Listbox1), QStringLiteral("定时目录"));
+    DefaultPath = pathLabel("DefaultPath");
+    TimedPath = pathLabel("TimedPath");
+
+    addTab(page("TabSheet6", DefaultListBox1, DefaultPath), QStringLiteral("默认目录"));
+    addTab(page("TabSheet7", Listbox1, TimedPath), QStringLiteral("定时目录"));
 
     listMenu = new QMenu(this);
     listMenu->setObjectName(QStringLiteral("ListView1Menu"));

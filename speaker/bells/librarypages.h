@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 class QAction;
+class QLabel;
 class QListWidget;
 class QMenu;
 class QTreeWidget;
@@ -20,6 +21,8 @@ public:
     QTreeWidget* ListView1;
     QListWidget* DefaultListBox1;
     QListWidget* Listbox1;
+    QLabel* DefaultPath;  // the folders of the two folder pages, above their lists
+    QLabel* TimedPath;
 
     QMenu* listMenu;
     QAction* listAdd;  // 添加歌曲

@@ -123,6 +123,13 @@ void MusicLibrary::setTimedFolder(const QString& folder, const QString& hintPref
 
 void MusicLibrary::setHint(Source source, const QString& prefix) {
     if (QListWidget* v = viewOf(source)) v->setToolTip(prefix + folderOf(source)->folder());
+    QLabel* path = source == DefaultFolder ? pages_->DefaultPath
+                   : source == TimedFolder ? pages_->TimedPath
+                                           : nullptr;
+    if (path) {
+        path->setText(QDir::toNativeSeparators(folderOf(source)->folder()));
+        path->setToolTip(path->text());
+    }
 }
 
 void MusicLibrary::chooseFolder(Source source) {

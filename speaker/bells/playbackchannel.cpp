@@ -189,6 +189,7 @@ void PlaybackChannel::mp3_stopClick() {
     if (!hasStream()) return;
     engine_->stop(mp3stream);
     releaseCurrent(true);
+    status(2, QString());  // the file that played is no longer shown as playing
     bar_->mp3_player->setEnabled(false);
     bar_->mp3_pause->setEnabled(false);
     bar_->mp3_stop->setEnabled(false);

@@ -1,5 +1,7 @@
 #include "speaker/bellschedule/bellscheduler.h"
 
+#include "controls/grids.h"
+#include "controls/icons.h"
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
 #include "platform/trace/trace.h"
@@ -45,6 +47,7 @@ QToolButton* button(QWidget* parent, const char* name, const QString& hint) {
     b->setToolTip(hint);
     b->setAutoRaise(true);
     b->setIconSize(QSize(24, 24));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return b;
 }
 
@@ -82,6 +85,7 @@ BellScheduler::BellScheduler(core::Services& services, core::DM& dm,
     row->setContentsMargins(0, 0, 0, 0);
     SpeedButton6 = button(panel_, "SpeedButton6", QStringLiteral("时间表编辑"));
     SpeedButton6->setText(QStringLiteral("时间表编辑"));
+    SpeedButton6->setIcon(controls::themedIcon(controls::Glyph::Edit));
     SpeedButton6->setAutoRaise(false);
     ToolButton2 = button(panel_, "ToolButton2", QStringLiteral("已锁定"));
     ToolButton3 = button(panel_, "ToolButton3", QStringLiteral("天气状况，锁定状态下不能更改"));
@@ -121,15 +125,11 @@ BellScheduler::BellScheduler(core::Services& services, core::DM& dm,
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->verticalHeader()->hide();
-        view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-        for (int c = 0; c < BellGrid::ColumnCount; ++c) {
-            const int w = BellGrid::columnWidth(c);
-            if (w == 0)
-                view->setColumnHidden(c, true);
-            else
-                view->setColumnWidth(c, w);
-        }
+        for (int c = 0; c < BellGrid::ColumnCount; ++c)
+            view->setColumnHidden(c, BellGrid::columnWidth(c) == 0);
+        // The file column takes what the others leave, so the week fits a small screen.
+        controls::fitGrid(view, BellGrid::ColFile);
         // Teal with white text.
         QPalette pal = view->palette();
         pal.setColor(QPalette::Base, QColor(0, 128, 128));
@@ -448,6 +448,7 @@ void BellScheduler::setLocked(bool locked) {
     bellocked = locked;
     ToolButton2->setToolTip(locked ? QStringLiteral("已锁定") : QStringLiteral("解锁状态"));
     ToolButton2->setIcon(lockPicture(locked));
+    ToolButton2->setText(locked ? QStringLiteral("已锁定") : QStringLiteral("已解锁"));
     if (widgets_.Comb1) widgets_.Comb1->setEnabled(!locked);
     ToolButton3->setEnabled(!locked);
     ToolButton5->setEnabled(!locked);
@@ -458,6 +459,10 @@ void BellScheduler::showStatePictures() {
         statePicture(state_.sunnymode ? StatePicture::Sunny : StatePicture::Rainy));
     ToolButton5->setIcon(
         statePicture(state_.bellrunning ? StatePicture::Running : StatePicture::Paused));
+    // The state in words too: its picture alone looks like the channel's play button.
+    ToolButton3->setText(state_.sunnymode ? QStringLiteral("晴天") : QStringLiteral("雨天"));
+    ToolButton5->setText(state_.bellrunning ? QStringLiteral("铃声运行中")
+                                            : QStringLiteral("铃声已暂停"));
 }
 
 void BellScheduler::ToolButton2Click() {

@@ -1,5 +1,6 @@
 #include "speaker/bellschedule/fchangtime.h"
 
+#include "controls/smallwidgets.h"
 #include "platform/prompter/prompter.h"
 #include "platform/trace/trace.h"
 #include "speaker/bellschedule/bellscheduler.h"
@@ -35,6 +36,7 @@ Tfchangtime::Tfchangtime(core::Services& services, BellScheduler& bells, QWidget
     grid->addWidget(SpinEdit1, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("分钟"), this), 1, 2);
     grid->addWidget(Button1, 2, 1);
+    grid->addWidget(controls::closeButton(this, QStringLiteral("关闭")), 2, 2);
     connect(Comb1, &QComboBox::currentIndexChanged, this, &Tfchangtime::Comb1Change);
     connect(Button1, &QPushButton::clicked, this, &Tfchangtime::Button1Click);
 }

@@ -1,5 +1,6 @@
 #include "speaker/bellschedule/ftmptime.h"
 
+#include "controls/grids.h"
 #include "platform/prompter/prompter.h"
 #include "platform/trace/trace.h"
 #include "speaker/bellschedule/bellscheduler.h"
@@ -87,10 +88,7 @@ Tftmptime::Tftmptime(core::Services& services, core::DM& dm, BellScheduler& bell
     DBGrid1->setModel(model_);
     DBGrid1->setItemDelegate(new TmpTimeDelegate(DBGrid1));
     DBGrid1->verticalHeader()->hide();
-    DBGrid1->setColumnWidth(TmpTimeModel::ColNo, 32);
-    DBGrid1->setColumnWidth(TmpTimeModel::ColFile, 200);
-    for (int c = TmpTimeModel::ColMonday; c <= TmpTimeModel::ColSunday; ++c)
-        DBGrid1->setColumnWidth(c, 28);
+    controls::fitGrid(DBGrid1, TmpTimeModel::ColFile);
     DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     N_delete = new QAction(QStringLiteral("删除记录"), DBGrid1);
     N_delete->setObjectName(QStringLiteral("N_delete"));

@@ -1,11 +1,13 @@
 #include "speaker/broadcast/faddholiday.h"
 
+#include "controls/smallwidgets.h"
 #include "platform/clock/clock.h"
 #include "speaker/core/dataset.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -37,7 +39,10 @@ Tfaddholiday::Tfaddholiday(core::Dataset& holidays, platform::Clock& clock, QWid
     layout->addRow(QStringLiteral("备注"), Edit1);
     layout->addRow(chk_txt);
     layout->addRow(chk_mp3);
-    layout->addRow(BitBtn1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(controls::closeButton(this, QStringLiteral("关闭")));
+    layout->addRow(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(BitBtn1, &QPushButton::clicked, this, &Tfaddholiday::BitBtn1Click);
     DateTime1->setDate(clock_.now().date());

@@ -1,5 +1,6 @@
 #include "speaker/broadcast/holidays.h"
 
+#include "controls/grids.h"
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
 #include "speaker/core/dataset.h"
@@ -109,8 +110,14 @@ QVariant HolidayGridModel::data(const QModelIndex& index, int role) const {
         if (role == Qt::CheckStateRole) return yes(v) ? Qt::Checked : Qt::Unchecked;
         return {};
     }
-    if (role == Qt::DisplayRole || role == Qt::EditRole) return v.isNull() ? QVariant() : v;
-    return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    if (v.isNull()) return {};
+    // Only the day counts: a stored time of day is not shown.
+    if (c == ColDate) {
+        const QDate day = holidayDate(v);
+        if (day.isValid()) return day.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return v;
 }
 
 bool HolidayGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -182,11 +189,7 @@ void HolidayList::attach(QTableView* grid) {
     gridObject_ = grid;
     grid->setModel(&model_);
     grid->verticalHeader()->hide();
-    grid->setColumnWidth(HolidayGridModel::ColNo, 30);
-    grid->setColumnWidth(HolidayGridModel::ColRemark, 120);
-    grid->setColumnWidth(HolidayGridModel::ColDate, 140);
-    grid->setColumnWidth(HolidayGridModel::ColText, 40);
-    grid->setColumnWidth(HolidayGridModel::ColMusic, 40);
+    controls::fitGrid(grid, HolidayGridModel::ColRemark);
     grid->setStyleSheet(QStringLiteral("QTableView { background: teal; }"));
     grid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: %1; }")
@@ -215,11 +218,19 @@ void HolidayList::SB_addClick() {
         services_.prompter->exec(*dialog);
 }
 
+void HolidayList::SB_delClick() {
+    if (!model_.editable()) {
+        SB_modiClick();
+        if (!model_.editable()) return;
+    }
+    deleteCurrent();
+}
+
 void HolidayList::deleteCurrent() {
     if (!model_.editable() || !grid_ || ds_.isEmpty()) return;
     const QModelIndex current = grid_->currentIndex();
     if (!current.isValid()) return;
-    if (!services_.prompter->askyesno(QStringLiteral("Delete record?"))) return;
+    if (!services_.prompter->askyesno(QStringLiteral("确定要删除这一天吗？"))) return;
     if (ds_.moveTo(current.row())) ds_.remove();
 }
 

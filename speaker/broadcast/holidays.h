@@ -1,6 +1,6 @@
 #pragma once
 // Dates without broadcasts: the list Grid3 over table holiday (read-only until unlocked behind
-// the password), its buttons "修改" and "增加", deleting a row with confirmation, and the
+// the password), its buttons "修改", "增加" and "删除", deleting a row with confirmation, and the
 // evaluation that turns today's row into the flags the two schedulers obey.
 
 #include <QAbstractTableModel>
@@ -83,8 +83,10 @@ public:
     void SB_modiClick();
     // Back to read-only (the settings page is shown).
     void lock();
-    // Deletes the grid's current row after "Delete record?"; only while editable.
+    // Deletes the grid's current row after a question; only while editable.
     void deleteCurrent();
+    // "删除": after the password when the list is locked (as "修改"), deletes the current row.
+    void SB_delClick();
 
     // Today's flags from the table, handed to the window. Called at start-up, at each change
     // of date and whenever the list was edited.

@@ -1,6 +1,7 @@
 #include "speaker/broadcast/todaylist.h"
 
 #include "common/timetext.h"
+#include "controls/grids.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -96,17 +97,13 @@ void TodayList::attach(QTableView* view) {
     view->setToolTip(QStringLiteral("空格、回车、双击或右键进行选择"));
     view->verticalHeader()->hide();  // no fixed columns
     QHeaderView* header = view->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Interactive);
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: %1; color: palette(window-text); }")
             .arg(QString::fromLatin1(kMoneyGreen)));
-    for (int c = 0; c < kColumns; ++c) {
-        if (kLook[c].width < 0)
-            view->setColumnHidden(c, true);
-        else
-            view->setColumnWidth(c, kLook[c].width);
-    }
+    for (int c = 0; c < kColumns; ++c) view->setColumnHidden(c, kLook[c].width < 0);
+    // The summary takes what the other columns leave, so the week fits a small screen.
+    controls::fitGrid(view, ColContent);
 }
 
 int TodayList::rowCount(const QModelIndex& parent) const {

@@ -1,5 +1,6 @@
 #include "speaker/check/fcheckunplay.h"
 
+#include "controls/smallwidgets.h"
 #include "platform/prompter/prompter.h"
 #include "speaker/bells/playbackchannel.h"
 
@@ -58,10 +59,11 @@ TFcheckunplay::TFcheckunplay(bells::PlaybackChannel& channel, platform::Prompter
     lists->addWidget(DefaultListBox1, 1);
     lists->addWidget(Memo1, 2);
     layout->addLayout(lists);
-    layout->addWidget(Label1);
-    // A fixed single border: the window keeps the size its contents ask for.
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(Label1, 1);
+    bottom->addWidget(controls::closeButton(this, QStringLiteral("关闭")));
+    layout->addLayout(bottom);
     resize(640, 420);
-    setFixedSize(size());
 
     connect(Button8, &QPushButton::clicked, this, &TFcheckunplay::Button8Click);
     connect(Button9, &QPushButton::clicked, this, &TFcheckunplay::Button9Click);

@@ -36,6 +36,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace plans {
 
 namespace {
@@ -100,7 +102,8 @@ Tfschreader::Tfschreader(core::Services& services, core::DM& dm, Hooks hooks, QW
     : QDialog(parent), services_(services), dm_(dm), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("fschreader"));
     setWindowTitle(QStringLiteral("增加、修改播音计划"));
-    setFixedSize(1195, 633);
+    // Resizable, and small enough for a 1024x768 screen; the lists take what is left.
+    resize(1000, 620);
 
     plansModel_ = new FieldColumns(dm_.Q_draft(), planColumns(), *services_.prompter, this);
     textsModel_ = new FieldColumns(dm_.Q_textfile(), textColumns(), *services_.prompter, this);
@@ -112,17 +115,20 @@ Tfschreader::Tfschreader(core::Services& services, core::DM& dm, Hooks hooks, QW
     buildInputGroup(left);
     buildPlans(left);
     auto* right = new QWidget(this);
-    right->setFixedWidth(400);
+    right->setMinimumWidth(260);
     buildTexts(right);
-    outer->addWidget(left, 1);
-    outer->addWidget(right);
+    outer->addWidget(left, 3);
+    outer->addWidget(right, 1);
     buildMenus();
 
     // Creation: the voice list is copied once; the rate starts at 1.
     flatComboBox1->addItems(hooks_.voices);
     TrackBar2->setValue(1);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(std::max(area.left(), area.center().x() - width() / 2),
+             std::max(area.top(), area.center().y() - height() / 2));
+    }
 }
 
 Tfschreader::~Tfschreader() = default;
@@ -218,6 +224,7 @@ void Tfschreader::buildPlans(QWidget* into) {
         plansModel_->columnOf(QStringLiteral("playmusic")),
         new ButtonCellDelegate([this](int row) { choosemusic(row); }, DBGridEh1));
     DBGridEh1->verticalHeader()->hide();
+    DBGridEh1->setTabKeyNavigation(false);  // Tab leaves the grid
     DBGridEh1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGridEh1->installEventFilter(this);
@@ -237,7 +244,9 @@ void Tfschreader::buildTexts(QWidget* into) {
     auto* layout = new QVBoxLayout(into);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
-    Edit1 = named(new QLineEdit(QStringLiteral("在此输入主题")), QStringLiteral("Edit1"));
+    Edit1 = named(new QLineEdit, QStringLiteral("Edit1"));
+    // A hint, not a text: pressing 增加 with it must not store a text of that title.
+    Edit1->setPlaceholderText(QStringLiteral("在此输入主题"));
     Edit1->setMaxLength(50);  // textfile.title holds 50 characters
     BitBtn1 = named(new QPushButton(QStringLiteral("增加")), QStringLiteral("BitBtn1"));
     BitBtn1->setAutoDefault(false);
@@ -250,6 +259,7 @@ void Tfschreader::buildTexts(QWidget* into) {
     DBGridEh2->setToolTip(QStringLiteral("直接修改或点右键删除"));
     bindCursor(DBGridEh2, textsModel_);
     DBGridEh2->verticalHeader()->hide();
+    DBGridEh2->setTabKeyNavigation(false);
     DBGridEh2->horizontalHeader()->setStretchLastSection(true);
     DBGridEh2->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGridEh2->installEventFilter(this);
@@ -347,6 +357,7 @@ void Tfschreader::FormShow() {
     // The role items name the voices; the reading itself reads the roles when it starts.
     const speech::Readers readers = speech::getreader(core::Preferences(services_.iniPath()));
     for (std::size_t i = 0; i < roleItems.size(); ++i) roleItems[i]->setText(readers.captions[i]);
+    comb_title->setFocus();
 }
 
 void Tfschreader::getcomb_title() {

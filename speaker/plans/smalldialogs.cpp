@@ -1,5 +1,6 @@
 #include "speaker/plans/smalldialogs.h"
 
+#include "controls/smallwidgets.h"
 #include "platform/prompter/prompter.h"
 
 #include <QHBoxLayout>
@@ -27,7 +28,11 @@ TFfindtxt::TFfindtxt(platform::Prompter& prompter, QWidget* parent)
     Button1->setAutoDefault(true);
     layout->addWidget(Label1);
     layout->addWidget(Edit1);
-    layout->addWidget(Button1, 0, Qt::AlignRight);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    buttons->addWidget(controls::closeButton(this, QStringLiteral("取消")));
+    layout->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, &TFfindtxt::Button1Click);
 }
 

@@ -1,5 +1,6 @@
 #include "speaker/speech/fcycleread.h"
 
+#include "controls/smallwidgets.h"
 #include "speaker/core/preferences.h"
 
 #include <QFormLayout>
@@ -36,6 +37,7 @@ TFcycleread::TFcycleread(const QString& iniPath, QWidget* parent)
     }
     buttons->addWidget(save);
     buttons->addWidget(ok);
+    buttons->addWidget(controls::closeButton(this, QStringLiteral("取消")));
     form->addRow(buttons);
     connect(save, &QPushButton::clicked, this, &TFcycleread::BitBtn2Click);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,3 +1,4 @@
+#include "controls/grids.h"
 #include "platform/audio/audioengine.h"
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
@@ -42,11 +43,8 @@ TimeAnnouncer::TimeAnnouncer(core::Services& services, core::Dataset& table, QTa
         view->setWordWrap(false);
         view->verticalHeader()->hide();
         view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-        view->setColumnWidth(TellTimeGrid::ColNo, 30);
-        view->setColumnWidth(TellTimeGrid::ColTime, 88);
-        view->setColumnWidth(TellTimeGrid::ColText, 500);
-        view->setColumnWidth(TellTimeGrid::ColPlay, 32);
         view->setColumnHidden(TellTimeGrid::ColEngine, true);
+        controls::fitGrid(view, TellTimeGrid::ColText);
         view->addAction(N64);
         view->setContextMenuPolicy(Qt::ActionsContextMenu);
     }

@@ -1,12 +1,17 @@
+#include "controls/grids.h"
+#include "controls/smallwidgets.h"
 #include "speaker/core/dataset.h"
 #include "speaker/timeann/timeann.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <array>
+#include <map>
 
 namespace timeann {
 
@@ -22,8 +27,10 @@ constexpr std::array<EditColumn, 4> kColumns{
     {{"ID", "No"}, {"stime", "时间"}, {"text", "播放内容"}, {"isplay", "是否播放"}}};
 constexpr int kPlayColumn = 3;
 
+}  // namespace
+
 // The four columns of table telltime the dialog shows, over the shared dataset; the switch
-// is a check box that writes -1/0 to the table at once.
+// is a check box whose changes are kept until 保存 writes them (-1/0) or 取消 drops them.
 class TellTimeEditModel : public QAbstractTableModel {
 public:
     TellTimeEditModel(core::Dataset& table, QObject* parent)
@@ -52,8 +59,11 @@ public:
         if (!index.isValid()) return {};
         const QVariant v = value(index);
         if (index.column() == kPlayColumn) {
-            if (role == Qt::CheckStateRole)
-                return v.toLongLong() != 0 ? Qt::Checked : Qt::Unchecked;
+            if (role == Qt::CheckStateRole) {
+                const auto changed = pending_.find(index.row());
+                const bool on = changed != pending_.end() ? changed->second : v.toLongLong() != 0;
+                return on ? Qt::Checked : Qt::Unchecked;
+            }
             if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
             return {};
         }
@@ -63,10 +73,32 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (!index.isValid() || index.column() != kPlayColumn || role != Qt::CheckStateRole)
             return false;
-        if (!table_.moveTo(index.row())) return false;
-        const bool on = value.toInt() == Qt::Checked;
-        return table_.setField(QString::fromLatin1(kColumns[kPlayColumn].field), on) &&
-               table_.post();
+        if (index.row() < 0 || index.row() >= table_.recordCount()) return false;
+        pending_[index.row()] = value.toInt() == Qt::Checked;
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        return true;
+    }
+
+    // Writes the changed switches to the table; false when one could not be stored (the
+    // table has said why), the rest are kept to try again.
+    bool commit() {
+        const QString field = QString::fromLatin1(kColumns[kPlayColumn].field);
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if (!table_.moveTo(it->first) || !table_.setField(field, it->second) ||
+                !table_.post()) {
+                table_.cancel();
+                return false;
+            }
+            it = pending_.erase(it);
+        }
+        return true;
+    }
+
+    void discard() {
+        if (pending_.empty()) return;
+        beginResetModel();
+        pending_.clear();
+        endResetModel();
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -90,9 +122,8 @@ private:
     }
 
     core::Dataset& table_;
+    std::map<int, bool> pending_;  // row → the switch as changed here
 };
-
-}  // namespace
 
 TFmodifytelltime::TFmodifytelltime(core::Dataset& telltime, QWidget* parent)
     : QDialog(parent), table_(telltime) {
@@ -102,17 +133,23 @@ TFmodifytelltime::TFmodifytelltime(core::Dataset& telltime, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(new TellTimeEditModel(table_, DBGrid1));
+    model_ = new TellTimeEditModel(table_, DBGrid1);
+    DBGrid1->setModel(model_);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setWordWrap(false);
-    DBGrid1->setColumnWidth(0, 40);
-    DBGrid1->setColumnWidth(1, 80);
-    DBGrid1->setColumnWidth(2, 280);
-    DBGrid1->setColumnWidth(3, 70);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    controls::fitGrid(DBGrid1, 2);  // the text of the announcement
     DBGrid1->installEventFilter(this);
     layout->addWidget(DBGrid1);
+    auto* buttons = new QHBoxLayout;
+    BtnSave = new QPushButton(QStringLiteral("保存"), this);
+    BtnSave->setObjectName(QStringLiteral("BtnSave"));
+    BtnSave->setDefault(true);
+    connect(BtnSave, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addStretch(1);
+    buttons->addWidget(BtnSave);
+    buttons->addWidget(controls::closeButton(this, QStringLiteral("取消")));
+    layout->addLayout(buttons);
 }
 
 void TFmodifytelltime::showEvent(QShowEvent* event) {
@@ -122,7 +159,11 @@ void TFmodifytelltime::showEvent(QShowEvent* event) {
 }
 
 void TFmodifytelltime::done(int result) {
-    table_.checkBrowseMode();  // nothing pending is lost when the dialog closes
+    if (result == QDialog::Accepted) {
+        if (!model_->commit()) return;  // stays open: nothing is lost
+    } else {
+        model_->discard();
+    }
     QDialog::done(result);
 }
 

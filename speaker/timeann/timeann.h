@@ -13,6 +13,7 @@
 #include <vector>
 
 class QAction;
+class QPushButton;
 class QTableView;
 
 namespace core {
@@ -115,12 +116,15 @@ private:
 };
 
 // TFmodifytelltime: a grid on table telltime where only "是否播放" can be changed.
+class TellTimeEditModel;
+
 class TFmodifytelltime : public QDialog {
     Q_OBJECT
 public:
     explicit TFmodifytelltime(core::Dataset& telltime, QWidget* parent = nullptr);
 
     QTableView* DBGrid1;
+    QPushButton* BtnSave;  // writes the changed switches; 取消 or Esc drops them
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -129,6 +133,7 @@ protected:
 
 private:
     core::Dataset& table_;
+    TellTimeEditModel* model_;
 };
 
 }  // namespace timeann

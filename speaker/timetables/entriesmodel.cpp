@@ -1,5 +1,7 @@
 #include "speaker/timetables/entriesmodel.h"
 
+#include "controls/grids.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
@@ -22,25 +24,24 @@ namespace {
 struct ColumnInfo {
     const char* field;
     const char* title;
-    int width;
 };
 constexpr std::array<ColumnInfo, EntriesModel::ColumnCount> kColumns{{
-    {"", "No", 32},
-    {"name", "主题", 110},
-    {"playtime", "播放时间", 70},
-    {"endtime", "结束时间", 70},
-    {"filepath", "歌曲或列表", 220},
-    {"Monday", "一", 24},
-    {"Tuesday", "二", 24},
-    {"Wednesday", "三", 24},
-    {"Thursday", "四", 24},
-    {"Friday", "五", 24},
-    {"Saturday", "六", 24},
-    {"Sunday", "日", 24},
-    {"playmodel", "播放方式", 70},
-    {"dumpplay", "循环", 36},
-    {"weather", "播放环境", 70},
-    {"voice", "音量", 44},
+    {"", "No"},
+    {"name", "主题"},
+    {"playtime", "播放时间"},
+    {"endtime", "结束时间"},
+    {"filepath", "歌曲或列表"},
+    {"Monday", "一"},
+    {"Tuesday", "二"},
+    {"Wednesday", "三"},
+    {"Thursday", "四"},
+    {"Friday", "五"},
+    {"Saturday", "六"},
+    {"Sunday", "日"},
+    {"playmodel", "播放方式"},
+    {"dumpplay", "循环"},
+    {"weather", "播放环境"},
+    {"voice", "音量"},
 }};
 
 // The pale green of the columns that only 修改歌曲名 unlocks (colour value 12639424).
@@ -282,8 +283,7 @@ void bindGrid(QTableView* view, EntriesModel* model, bool wholeRows) {
                                          : QAbstractItemView::SelectItems);
     view->setWordWrap(false);
     view->verticalHeader()->hide();
-    for (int c = 0; c < EntriesModel::ColumnCount; ++c)
-        view->setColumnWidth(c, kColumns[std::size_t(c)].width);
+    controls::fitGrid(view, EntriesModel::ColFile);
     core::Dataset& entries = model->entries();
     QObject::connect(
         view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,

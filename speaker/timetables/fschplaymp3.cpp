@@ -228,6 +228,7 @@ void Tfschplaymp3::FormShow() {
         getgriddata(dm_, schname_.trimmed());
     mp3_player->setEnabled(false);
     mp3_stop->setEnabled(false);
+    edit1->setFocus();
 }
 
 void Tfschplaymp3::RBClick(QRadioButton* chosen) {

@@ -157,12 +157,40 @@ TEST_F(HolidayTest, TheGridIsReadOnlyUntilUnlockedAndDeletesAfterConfirmation) {
     prompter.queueAnswer(true);
     list.deleteCurrent();
     EXPECT_EQ(model.rowCount(), 3);
-    EXPECT_EQ(prompter.shown().back().text, QStringLiteral("Delete record?"));
+    EXPECT_EQ(prompter.shown().back().text, QStringLiteral("确定要删除这一天吗？"));
     list.lock();
     EXPECT_FALSE(model.editable());
     grid.setCurrentIndex(model.index(0, 1));
+    const size_t asked = prompter.shown().size();
     list.deleteCurrent();  // locked: nothing asked, nothing deleted
     EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(prompter.shown().size(), asked);
+
+    // The visible 删除 button unlocks behind the password first.
+    passwordOk = false;
+    list.SB_delClick();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(prompter.shown().size(), asked);
+    passwordOk = true;
+    prompter.queueAnswer(true);
+    list.SB_delClick();
+    EXPECT_EQ(model.rowCount(), 2);
+}
+
+TEST_F(HolidayTest, TheDateColumnShowsTheDayOnly) {
+    add(QStringLiteral("2026-12-25 08:30:00"), true, false);
+    broadcast::HolidayList list(services, table(), {});
+    QTableView grid;
+    list.attach(&grid);
+    const HolidayGridModel& model = list.model();
+    ASSERT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.data(model.index(4, HolidayGridModel::ColDate)).toString(),
+              QStringLiteral("2026-12-25"));
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const QString shown = model.data(model.index(r, HolidayGridModel::ColDate)).toString();
+        EXPECT_TRUE(QDate::fromString(shown, QStringLiteral("yyyy-MM-dd")).isValid())
+            << shown.toStdString();
+    }
 }
 
 }  // namespace

@@ -47,7 +47,10 @@ TEST_F(LateEditorTest, ShowingProposesTimesPastMidnightTheMainVoiceAndTheTexts) 
     // Showing alone is no change: the today list will not be rebuilt.
     EXPECT_FALSE(dm->datachanged);
     EXPECT_EQ(e.windowTitle(), QStringLiteral("增加、修改播音计划"));
-    EXPECT_EQ(e.size(), QSize(1195, 633));
+    // Resizable, and it fits a 1024x768 screen.
+    EXPECT_LT(e.minimumWidth(), e.maximumWidth());
+    EXPECT_LE(e.width(), 1024);
+    EXPECT_LE(e.height(), 740);
 }
 
 TEST_F(PlansTest, AddStoresThePlanOfTheInputGroup) {

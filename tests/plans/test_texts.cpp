@@ -33,10 +33,14 @@ QString unzip(const QString& file, const QString& member) {
 
 TEST_F(PlansTest, ANewTextNeedsATitleAndHasNoContentUntilSaved) {
     auto& e = editor();
-    e.Edit1->setText(QStringLiteral("   "));
-    e.BitBtn1->click();
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("请输入主题内容!")});
-    EXPECT_EQ(count(QStringLiteral("textfile")), 7);
+    // The box starts empty under its hint: 增加 at once stores nothing, as a blank title.
+    EXPECT_EQ(e.Edit1->placeholderText(), QStringLiteral("在此输入主题"));
+    for (const QString& blank : {QString(), QStringLiteral("   ")}) {
+        if (!blank.isEmpty()) e.Edit1->setText(blank);
+        e.BitBtn1->click();
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("请输入主题内容!")});
+        EXPECT_EQ(count(QStringLiteral("textfile")), 7);
+    }
 
     e.Edit1->setText(QStringLiteral(" 午间广播 "));
     e.BitBtn1->click();

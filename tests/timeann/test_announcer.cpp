@@ -31,13 +31,9 @@ TEST_F(TimeAnnTest, ViewShowsTheFourVisibleColumnsAndAnEmptyTableAsOneEmptyRow) 
     QTableView view;
     timeann::TimeAnnouncer a(services, dm->Q_telltime(), &view);
     const QStringList titles{"No", "时间", "播放内容", "语音引擎", "播放"};
-    const int widths[] = {30, 88, 500, -1, 32};
     for (int c = 0; c < TellTimeGrid::ColumnCount; ++c) {
         EXPECT_EQ(view.model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
         EXPECT_EQ(view.isColumnHidden(c), c == TellTimeGrid::ColEngine);
-        if (widths[c] > 0) {
-            EXPECT_EQ(view.columnWidth(c), widths[c]);
-        }
     }
     EXPECT_EQ(view.model()->rowCount(), 1);  // not filled yet: the empty row
     EXPECT_EQ(a.grid().dataRows(), 0);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTableView>
 
 using timeann::TellTimeGrid;
@@ -22,14 +23,18 @@ protected:
         editor = std::make_unique<TFmodifytelltime>(dm->Q_telltime());
         announcer().confirmPassword = [this] { return services::askPassword(services, *password); };
         announcer().editDialog = [this] { return editor.get(); };
-        // The dialog switches 08:00 on and is closed.
+        // The dialog switches 08:00 on and is closed with 保存 (or 取消).
         prompter.setDialogScript(QStringLiteral("Fmodifytelltime"), [this](QDialog& d) {
             ++editorShown;
             auto& dialog = static_cast<TFmodifytelltime&>(d);
             QAbstractItemModel* m = dialog.DBGrid1->model();
             EXPECT_TRUE(
                 m->setData(m->index(kRow0800, kPlayColumn), Qt::Checked, Qt::CheckStateRole));
-            return int(QDialog::Accepted);
+            if (cancel)
+                dialog.findChild<QPushButton*>(QStringLiteral("Btn_close"))->click();
+            else
+                dialog.BtnSave->click();
+            return dialog.result();
         });
     }
     void answerPassword(const QString& text) {
@@ -41,6 +46,7 @@ protected:
     std::unique_ptr<services::Tf_password> password;
     std::unique_ptr<TFmodifytelltime> editor;
     int editorShown = 0;
+    bool cancel = false;
 };
 
 TEST_F(EditingTest, CancelledPasswordOpensNothingAndLeavesTheGrid) {
@@ -61,6 +67,17 @@ TEST_F(EditingTest, ConfirmedPasswordEditsTheTableAndTheAnnouncerFollowsAtOnce) 
     EXPECT_EQ(
         events(QStringLiteral("announce")),
         (std::vector<std::pair<QString, QString>>{{"08:00:01.300", "现在是北京时间08:00正"}}));
+}
+
+TEST_F(EditingTest, CancelDropsTheChangedSwitches) {
+    answerPassword(QString());
+    cancel = true;
+    announcer().N64->trigger();
+    EXPECT_EQ(editorShown, 1);
+    EXPECT_EQ(dm->Q_telltime().value(kRow0800, dm->Q_telltime().fieldIndex("isplay")).toInt(), 0);
+    EXPECT_EQ(announcer().grid().cell(kRow0800, TellTimeGrid::ColPlay), QString());
+    QAbstractItemModel* m = editor->DBGrid1->model();
+    EXPECT_EQ(m->data(m->index(kRow0800, kPlayColumn), Qt::CheckStateRole).toInt(), Qt::Unchecked);
 }
 
 TEST_F(EditingTest, DialogOffersOnlyTheSwitchForEditing) {

@@ -1,0 +1,173 @@
+// What a new user meets first: Qt's own texts in Chinese, windows that fit a small screen.
+#include "appfixture.h"
+
+#include "common/qttranslations.h"
+#include "speaker/app/mainwindow.h"
+#include "speaker/broadcast/holidays.h"
+#include "speaker/core/dataset.h"
+#include "speaker/core/dm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextBrowser>
+#include <QToolButton>
+
+namespace {
+// The work area of a 1024x768 screen with a taskbar below.
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 740;
+}  // namespace
+
+TEST(QtTranslationsTest, StandardDialogsAndButtonsSpeakChinese) {
+    const common::QtTranslations translations;
+    ASSERT_TRUE(translations.loaded());
+
+    QFileDialog files(nullptr, QStringLiteral("打开"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    auto* box = files.findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(box->button(QDialogButtonBox::Cancel));
+    EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Confirm"), QStringLiteral("?"),
+                         QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(question.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("是")))
+        << question.button(QMessageBox::Yes)->text().toStdString();
+    EXPECT_TRUE(question.button(QMessageBox::No)->text().startsWith(QStringLiteral("否")));
+    QMessageBox warning(QMessageBox::Warning, QStringLiteral("Warning"), QStringLiteral("!"),
+                        QMessageBox::Ok);
+    EXPECT_EQ(warning.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+}
+
+using WindowSizeTest = AppTest;
+
+TEST_F(WindowSizeTest, EveryWindowFitsASmallScreen) {
+    installDatabase();
+    auto& w = start();
+    for (QWidget* window : w.all()) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        const bool isMain = window == w.f_speaker.get();
+        if (!isMain) window->show();
+        QApplication::processEvents();
+        EXPECT_LE(window->minimumSizeHint().width(), kScreenWidth);
+        EXPECT_LE(window->minimumSizeHint().height(), kScreenHeight);
+        EXPECT_LE(window->minimumWidth(), kScreenWidth);
+        EXPECT_LE(window->minimumHeight(), kScreenHeight);
+        if (!isMain) {
+            EXPECT_LE(window->width(), kScreenWidth);
+            EXPECT_LE(window->height(), kScreenHeight);
+            window->hide();
+        }
+    }
+
+    // The main window, maximised on that screen, shows every column of its grids.
+    app::Tf_speaker* main = w.f_speaker.get();
+    main->resize(kScreenWidth, kScreenHeight);
+    for (int page = 0; page < main->RzPageControl1->count(); ++page) {
+        main->RzPageControl1->setCurrentIndex(page);
+        QApplication::processEvents();
+        for (QTableView* grid : main->findChildren<QTableView*>()) {
+            if (!grid->isVisible() || !grid->model() || grid->model()->columnCount() == 0) continue;
+            SCOPED_TRACE(grid->objectName().toStdString());
+            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+        }
+    }
+}
+
+using DayNoteTest = AppTest;
+
+TEST_F(DayNoteTest, ADateWithoutBroadcastsSaysSoBesideTheDateAndInTheStatusBar) {
+    installDatabase();
+    auto& w = start();
+    auto* strip = w.f_speaker->findChild<QLabel*>(QStringLiteral("DayNote"));
+    auto* bar = w.f_speaker->findChild<QLabel*>(QStringLiteral("StatusDayNote"));
+    ASSERT_TRUE(strip && bar);
+    EXPECT_TRUE(strip->text().isEmpty());
+
+    struct Case {
+        bool text, music;
+        const char* note;
+    };
+    const Case cases[] = {{true, false, "今日不播音"},
+                          {false, true, "今日不播铃声"},
+                          {true, true, "今日不播音，今日不播铃声"}};
+    core::Dataset& holidays = w.DM->Q_holiday();
+    for (const Case& c : cases) {
+        // Each case replaces today's row (the first row of a day decides).
+        for (int r = holidays.recordCount() - 1; r >= 0; --r)
+            if (broadcast::holidayDate(holidays.value(
+                    r, holidays.fieldIndex(QStringLiteral("date")))) == clock.now().date()) {
+                ASSERT_TRUE(holidays.moveTo(r));
+                ASSERT_TRUE(holidays.remove());
+            }
+        ASSERT_TRUE(holidays.append());
+        holidays.setField(QStringLiteral("date"), clock.now().date().toString(Qt::ISODate));
+        holidays.setField(QStringLiteral("txt"), c.text);
+        holidays.setField(QStringLiteral("mp3"), c.music);
+        ASSERT_TRUE(holidays.post());
+        EXPECT_EQ(strip->text(), QString::fromUtf8(c.note));
+        EXPECT_EQ(bar->text(), QString::fromUtf8(c.note));
+    }
+}
+
+using HelpTest = AppTest;
+
+TEST_F(HelpTest, WithoutAProgramToOpenItTheHelpShowsInAWindowOfOurOwn) {
+    installDatabase();
+    QFile help(services.programFile(QStringLiteral("speaker.html")));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.write("<html><body><h1>使用说明</h1></body></html>");
+    help.close();
+    services.openUrl = [](const QUrl&) { return false; };
+    auto& w = start();
+    w.f_speaker->N31Click();
+    auto* window = w.f_speaker->findChild<QDialog*>(QStringLiteral("f_help"));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    auto* browser = window->findChild<QTextBrowser*>();
+    ASSERT_TRUE(browser);
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("使用说明")));
+    window->close();
+
+    // A program that opens it: no window of ours.
+    services.openUrl = [](const QUrl&) { return true; };
+    w.f_speaker->N31Click();
+    EXPECT_FALSE(window->isVisible());
+}
+
+using ToolbarTest = AppTest;
+
+TEST_F(ToolbarTest, EveryButtonHasAnIconALabelAndItsHint) {
+    installDatabase();
+    auto& w = start();
+    auto* bar = w.f_speaker->findChild<QWidget*>(QStringLiteral("ToolBar1"));
+    ASSERT_TRUE(bar);
+    QSet<QString> labels;
+    const auto buttons = bar->findChildren<QToolButton*>();
+    ASSERT_GE(buttons.size(), 17);
+    for (QToolButton* b : buttons) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_FALSE(b->toolTip().isEmpty());
+        EXPECT_FALSE(b->text().isEmpty());
+        EXPECT_FALSE(labels.contains(b->text()));
+        labels.insert(b->text());
+    }
+    // The bell page's two triangles: the bell system's state and the channel's play.
+    auto* state = w.f_speaker->findChild<QToolButton*>(QStringLiteral("ToolButton5"));
+    auto* play = w.f_speaker->findChild<QToolButton*>(QStringLiteral("mp3_player"));
+    ASSERT_TRUE(state && play);
+    EXPECT_FALSE(state->text().isEmpty());
+    EXPECT_EQ(play->text(), QStringLiteral("播放"));
+    EXPECT_NE(state->text(), play->text());
+}
