@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QSlider>
 #include <QToolButton>
@@ -318,6 +319,9 @@ TEST_F(Library, FoldersThatDoNotExistBecomeTheProgramFolder) {
     EXPECT_EQ(pages().DefaultListBox1->toolTip(), QStringLiteral("默认目录") + services.programDir);
     EXPECT_EQ(pages().Listbox1->toolTip(), QStringLiteral("当前目录") + f);
     EXPECT_EQ(pages().Listbox1->count(), 1);
+    // Each folder page shows its folder above its list.
+    EXPECT_EQ(pages().DefaultPath->text(), QDir::toNativeSeparators(services.programDir));
+    EXPECT_EQ(pages().TimedPath->text(), QDir::toNativeSeparators(f));
 }
 
 TEST_F(Library, ListNextEventsNameTheSourceAndIndex) {
