@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: in the normal build, with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the threaded tests with ThreadSanitizer.
+# Sets up, builds and runs every test: the threaded tests under ThreadSanitizer, the normal
+# build of the programs with a short rehearsal of its program folder, and every unit test under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Its builds are the presets ci-tsan,
+# ci-default and ci-asan (precompiled headers, as they start from nothing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,23 +11,31 @@ export QT_QPA_PLATFORM=offscreen
 if [ -f scripts/start-test-pulse.sh ]; then
   bash scripts/start-test-pulse.sh || echo "no PulseAudio test server: end-to-end audio tests will skip"
 fi
-# ThreadSanitizer first, so the run closes on ctest's summary of the last preset.
+# ThreadSanitizer first, so the run closes on ctest's summary of the sanitizer build.
 presets=(${SPEAKER_TEST_PRESETS:-tsan default asan})
 for preset in "${presets[@]}"; do
   echo "== $preset build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
+  cmake --preset "ci-$preset" >/dev/null
+  cmake --build --preset "ci-$preset"
   echo "== $preset tests"
-  if [ "$preset" = tsan ]; then
-    # The threaded tests only: the clock with its worker threads, the speech engine and the
-    # speaking worker. The suppressions name hand-offs inside Qt that the tool cannot see.
-    export TSAN_OPTIONS="halt_on_error=1 report_signal_unsafe=0 suppressions=$PWD/tests/tsan.supp"
-    for t in tests/platform/test_platform_core tests/platform/speech/test_platform_speech \
-             tests/speech/test_speech; do
-      "build/tsan/$t"
-    done
-    unset TSAN_OPTIONS
-  else
-    ctest --preset "$preset" -j2
-  fi
+  case "$preset" in
+    tsan)
+      # The threaded tests only: the clock with its worker threads, the speech engine and the
+      # speaking worker. The suppressions name hand-offs inside Qt that the tool cannot see.
+      export TSAN_OPTIONS="halt_on_error=1 report_signal_unsafe=0 suppressions=$PWD/tests/tsan.supp"
+      for t in tests/platform/test_platform_core tests/platform/speech/test_platform_speech \
+               tests/speech/test_speech; do
+        "build/ci-tsan/$t"
+      done
+      unset TSAN_OPTIONS
+      ;;
+    default)
+      # The unit tests run in the sanitizer build; here the staged program folder is rehearsed
+      # briefly on a copy: the main window must come up and the program end cleanly.
+      bash scripts/smoke-sim.sh build/ci-default
+      ;;
+    *)
+      ctest --preset "ci-$preset" -j2
+      ;;
+  esac
 done

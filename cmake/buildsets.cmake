@@ -1,0 +1,26 @@
+# Two aggregate targets the test script builds: `programs` (everything except the tests: the
+# programs, the benchmarks and the staged program folder) in the normal build, and
+# `unit_tests` (the test programs with what they need) in the sanitizer builds.
+function(_speaker_collect_buildsets dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+        get_target_property(type ${t} TYPE)
+        if(dir MATCHES "^${PROJECT_SOURCE_DIR}/tests(/|$)")
+            if(type STREQUAL "EXECUTABLE")
+                add_dependencies(unit_tests ${t})
+            endif()
+        elseif(type STREQUAL "EXECUTABLE" OR type STREQUAL "UTILITY")
+            add_dependencies(programs ${t})
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub IN LISTS subdirs)
+        _speaker_collect_buildsets(${sub})
+    endforeach()
+endfunction()
+
+function(speaker_buildsets)
+    add_custom_target(programs)
+    add_custom_target(unit_tests)
+    _speaker_collect_buildsets(${PROJECT_SOURCE_DIR})
+endfunction()
