@@ -54,12 +54,14 @@ function(_speaker_links target lib out)
 endfunction()
 
 # Every target below DIR that links Qt Widgets reuses a precompiled set: the tests' set when it
-# links the test main, the program's otherwise.
+# links the test main, the program's otherwise. A target whose own flags differ in a way GCC
+# checks sets DISABLE_PRECOMPILE_HEADERS.
 function(speaker_reuse_pch dir program_holder tests_holder)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(t IN LISTS targets)
         get_target_property(type ${t} TYPE)
-        if(t STREQUAL program_holder OR t STREQUAL tests_holder
+        get_target_property(disabled ${t} DISABLE_PRECOMPILE_HEADERS)
+        if(t STREQUAL program_holder OR t STREQUAL tests_holder OR disabled
            OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY)$")
             continue()
         endif()
