@@ -137,6 +137,7 @@ Tf_speaker::Tf_speaker(core::Services& services, core::DM& dm, QWidget* parent)
     buildTimetables();  // after the bell schedule: it fills the bell page's hooks
     buildSpeechExport();
     buildEditor();
+    buildVoiceNotice();
     buildHolidays();  // last: its evaluation follows the day's rebuilds at a change of date
     FormCreate();
 
@@ -574,6 +575,7 @@ void Tf_speaker::FormShow() {
         shownOnce_ = true;
         services_.trace->record(QStringLiteral("start"),
                                 {{QStringLiteral("folder"), services_.programDir}});
+        voiceNoticeAtStart();
     }
 }
 

@@ -196,6 +196,8 @@ public:
     void buildSpeechSettings(Windows& windows);
     // `inserttext`: a text at the editor's caret.
     void inserttext(const QString& text);
+    // voice notice (speaker/speech/fttsinstall): a new window each time
+    void showVoiceNotice();
     // speech export (speaker/speech/speechexport)
     speech::SpeechExport* speechExport() { return speechExport_.get(); }
     // bell scheduler and temporary changes (speaker/bellschedule)
@@ -288,6 +290,9 @@ private:
     std::unique_ptr<editor::DocumentEditor> editor_;
     // speech settings
     void refreshRoleCaptions();
+    // voice notice
+    void buildVoiceNotice();
+    void voiceNoticeAtStart();
     // speech export
     void buildSpeechExport();
     std::unique_ptr<speech::SpeechExport> speechExport_;

@@ -1,0 +1,72 @@
+// The voice notice: opened at start-up unless switched off, the installed languages, the
+// samples played on a stream of their own, and the switch.
+#include "appfixture.h"
+
+#include "platform/audio/audioengine.h"
+#include "platform/speech/speechengine.h"
+#include "speaker/app/mainwindow.h"
+#include "speaker/core/preferences.h"
+#include "speaker/core/prefkeys.h"
+#include "speaker/speech/fttsinstall.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+class VoiceNoticeTest : public AppTest {
+protected:
+    void SetUp() override {
+        audio = platform::makeNullAudioEngine(clock);
+        services.audio = audio.get();
+        services.speech = &engine;
+        installDatabase();
+    }
+    void TearDown() override { windows.reset(); }
+    std::vector<speech::TFttsinstall*> notices() const {
+        std::vector<speech::TFttsinstall*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* n = qobject_cast<speech::TFttsinstall*>(w); n && n->isVisible())
+                found.push_back(n);
+        return found;
+    }
+    std::unique_ptr<platform::AudioEngine> audio;
+    platform::SpeechEngine engine;
+};
+
+TEST_F(VoiceNoticeTest, ShownAtStartPlaysSamplesAndCanBeSwitchedOff) {
+    start();
+    ASSERT_EQ(notices().size(), 1u);
+    speech::TFttsinstall* notice = notices()[0];
+    EXPECT_EQ(notice->installed[0]->text(), QStringLiteral("是"));  // Mandarin
+    EXPECT_FALSE(notice->BitBtn5->isVisibleTo(notice));
+
+    QFile::remove(speech::voiceSampleFile(0));
+    notice->listen[0]->click();
+    notice->listen[0]->click();  // again: from the start, the first one stopped
+    EXPECT_TRUE(QFile::exists(speech::voiceSampleFile(0)));  // written again when missing
+    EXPECT_TRUE(notice->BitBtn5->isVisibleTo(notice));
+    clock.advance(500);
+
+    notice->CheckBox1->setChecked(true);
+    notice->close();
+    EXPECT_TRUE(core::Preferences(services.iniPath()).readBool(core::pref::Tts_information));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(notices().empty());
+    // The Help menu still opens it.
+    windows->f_speaker->findChild<QAction*>(QStringLiteral("N65"))->trigger();
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_TRUE(notices()[0]->CheckBox1->isChecked());
+}
+
+TEST_F(VoiceNoticeTest, SwitchedOffItStaysClosedAtStart) {
+    writeIni(QStringLiteral("[System]\nTts_information=1\n"));
+    start();
+    EXPECT_TRUE(notices().empty());
+}
+
+}  // namespace
