@@ -1,7 +1,8 @@
 // The speech export, each figure as a ratio measured in this run on the same 10 000 characters
 // of Chinese with the same Mandarin voice:
 //  - the export to WAV (default format, 32 kHz 8-bit, resampled) against `espeak-ng -w`;
-//  - the export to MP3 against `espeak-ng -w` followed by `lame` with the same options.
+//  - the export to MP3 (from 22 kHz 16-bit, the engine's and espeak-ng's own format) against
+//    `espeak-ng -w` followed by `lame` with the same options.
 #include "platform/speech/speechengine.h"
 #include "platform/system/process.h"
 #include "speaker/speech/exportformats.h"
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr const char* kVoice = "sit/cmn-Latn-pinyin";
-constexpr int kRuns = 3;
+constexpr int kRuns = 2;
 
 QString chineseText(int chars) {
     const QString base = QStringLiteral(

@@ -151,9 +151,11 @@ TEST_F(ProcessExitTest, FileExitWithThePasswordEndsTheProcessAndSavesTheExitList
 
     const QString main = focusMainWindow();
     ASSERT_FALSE(main.isEmpty()) << "the main window did not appear";
+    // Windows shown at start-up beside it (the voice notice) are not the password dialog.
+    const QStringList shown = programWindows();
     key(QStringLiteral("alt+f"));  // 文件(&F)
     key(QStringLiteral("c"));      // 退出 (&C)
-    ASSERT_FALSE(focusNewWindow({main}).isEmpty()) << "no password dialog";
+    ASSERT_FALSE(focusNewWindow(shown).isEmpty()) << "no password dialog";
     key(QStringLiteral("Return"));  // the password of a fresh installation is empty
 
     const bool ended = speaker.waitForFinished(15000);
