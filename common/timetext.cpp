@@ -23,4 +23,12 @@ bool isTimeText(const QString& text) {
     return h >= 0 && h <= 23 && m >= 0 && m < 60 && s >= 0 && s < 60;
 }
 
+bool shiftStaysInDay(const QString& text, int minutes) {
+    if (!isTimeText(text)) return true;
+    const QString t = text.trimmed();
+    const qint64 second = twoDigits(t, 0) * 3600 + twoDigits(t, 3) * 60 + twoDigits(t, 6);
+    const qint64 moved = second + qint64(minutes) * 60;
+    return moved >= 0 && moved < 24 * 3600;
+}
+
 }  // namespace common

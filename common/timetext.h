@@ -9,4 +9,9 @@ namespace common {
 // schedules compare these texts character by character.
 bool isTimeText(const QString& text);
 
+// True unless `text`, a time of day, moved by `minutes` (negative: earlier) leaves its day:
+// a window carried over midnight would end before it starts and never open. A text that is
+// not a time of day stays as it is and counts as staying.
+bool shiftStaysInDay(const QString& text, int minutes);
+
 }  // namespace common

@@ -15,6 +15,8 @@ const char* const kUsage =
     "usage: speaker-sim --folder DIR --from \"YYYY-MM-DD hh:nn:ss\" --to \"YYYY-MM-DD hh:nn:ss\"\n"
     "                   [--answer yes|no] [--password TEXT] [--wav FILE]\n"
     "                   [--file PATH]...\n"
+    "                   [--jump \"[YYYY-MM-DD ]hh:nn:ss SECONDS\"]...\n"
+    "                   [--suspend \"[YYYY-MM-DD ]hh:nn:ss SECONDS\"]...\n"
     "                   [--do \"[YYYY-MM-DD ]hh:nn:ss NAME\"]...\n"
     "                   [--set \"[YYYY-MM-DD ]hh:nn:ss NAME=VALUE\"]...\n";
 }

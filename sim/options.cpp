@@ -27,6 +27,7 @@ std::optional<std::pair<QDateTime, QString>> parseTimed(const QString& text,
 std::optional<Options> parseOptions(const QStringList& args, QString* error) {
     Options o;
     std::vector<std::pair<bool, QString>> ordered;  // (isSet, text) in command-line order
+    std::vector<std::pair<bool, QString>> steps;    // (suspend, text) in command-line order
     auto fail = [&](const QString& why) {
         if (error) *error = why;
         return std::nullopt;
@@ -58,6 +59,10 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
         } else if (a == QLatin1String("--file")) {
             if (!next(&v)) return fail(QStringLiteral("--file needs a path"));
             o.files.push_back(v);
+        } else if (a == QLatin1String("--jump") || a == QLatin1String("--suspend")) {
+            if (!next(&v))
+                return fail(a + QStringLiteral(" needs \"[YYYY-MM-DD ]hh:nn:ss SECONDS\""));
+            steps.push_back({a == QLatin1String("--suspend"), v});
         } else if (a == QLatin1String("--do") || a == QLatin1String("--set")) {
             if (!next(&v)) return fail(a + QStringLiteral(" needs \"[YYYY-MM-DD ]hh:nn:ss ...\""));
             ordered.push_back({a == QLatin1String("--set"), v});
@@ -84,6 +89,15 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
             act.name = timed->second;
         }
         o.actions.push_back(act);
+    }
+    for (const auto& [suspend, text] : steps) {
+        const auto timed = parseTimed(text, o.from.date());
+        bool ok = false;
+        const qint64 seconds = timed ? timed->second.toLongLong(&ok) : 0;
+        if (!timed || !ok || (suspend && seconds <= 0))
+            return fail(QStringLiteral("cannot read \"[YYYY-MM-DD ]hh:nn:ss SECONDS\" in: ") +
+                        text);
+        o.steps.push_back({timed->first, seconds, suspend});
     }
     return o;
 }

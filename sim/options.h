@@ -16,15 +16,23 @@ struct Action {
     QString value;
 };
 
+// A step of the wall clock (`suspend` false) or a sleep of the machine, at a virtual time.
+struct ClockStep {
+    QDateTime at;
+    qint64 seconds = 0;
+    bool suspend = false;
+};
+
 struct Options {
     QString folder;
     QDateTime from;
     QDateTime to;
     bool answerYes = true;
     QString password;
-    QStringList files;            // answers of the file dialogs, in order
-    QString wav;                  // where the mix of everything played is written; empty: nowhere
-    std::vector<Action> actions;  // in the order given
+    QStringList files;             // answers of the file dialogs, in order
+    QString wav;                   // where the mix of everything played is written; empty: nowhere
+    std::vector<Action> actions;   // in the order given
+    std::vector<ClockStep> steps;  // --jump and --suspend, in the order given
 };
 
 // Parses the command line (argv[0] excluded). On error returns nothing and fills `error`.

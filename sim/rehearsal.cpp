@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace sim {
 
 int rehearse(const Options& options, const std::function<void(const QJsonObject&)>& sink) {
@@ -42,9 +44,36 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
     if (!windows) return 1;
     windows->f_speaker->showMaximized();
 
-    for (const Action& action : options.actions) {
-        const qint64 delay = options.from.msecsTo(action.at);
-        if (delay < 0) continue;  // before the rehearsal starts
+    // Steps and suspends move the wall clock but not the rehearsal's own time (the tick):
+    // a moment after a step is reached that much sooner (or later) on the tick. A moment that
+    // a forward step skipped comes right after the step.
+    std::vector<ClockStep> steps;
+    for (const ClockStep& step : options.steps)
+        if (step.at >= options.from) steps.push_back(step);
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const ClockStep& a, const ClockStep& b) { return a.at < b.at; });
+    std::vector<qint64> stepTicks;
+    auto tickOf = [&](const QDateTime& at, size_t stepsBefore) {
+        qint64 offset = 0, floor = 0;
+        for (size_t i = 0; i < stepsBefore; ++i) {
+            offset += steps[i].seconds * 1000;
+            floor = stepTicks[i];
+        }
+        return std::max(floor, options.from.msecsTo(at) - offset);
+    };
+    for (size_t i = 0; i < steps.size(); ++i) stepTicks.push_back(tickOf(steps[i].at, i));
+    auto stepsUpTo = [&](const QDateTime& at) {
+        size_t n = 0;
+        while (n < steps.size() && steps[n].at <= at) ++n;
+        return n;
+    };
+
+    std::vector<Action> actions = options.actions;
+    std::stable_sort(actions.begin(), actions.end(),
+                     [](const Action& a, const Action& b) { return a.at < b.at; });
+    for (const Action& action : actions) {
+        if (action.at < options.from) continue;  // before the rehearsal starts
+        const qint64 delay = tickOf(action.at, stepsUpTo(action.at));
         platform::Timer::singleShot(clock, int(delay), nullptr, [action, &trace] {
             // The action is recorded before it runs, so its consequences follow it.
             QJsonObject fields{{QStringLiteral("name"), action.name}};
@@ -61,6 +90,17 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
                                QStringLiteral("the widget does not take this action")}});
             }
         });
+    }
+    for (size_t i = 0; i < steps.size() && !clock.stopped(); ++i) {
+        const qint64 wait = stepTicks[i] - clock.tickMs();
+        // Past the end of the rehearsal (on the wall clock as it stands): no more steps.
+        if (clock.now().addMSecs(std::max<qint64>(wait, 0)) > options.to) break;
+        clock.advance(std::max<qint64>(wait, 0));
+        if (clock.stopped()) break;
+        if (steps[i].suspend)
+            clock.suspend(steps[i].seconds * 1000);
+        else
+            clock.jump(steps[i].seconds * 1000);
     }
     clock.runUntil(options.to);
     windows.reset();

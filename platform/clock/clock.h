@@ -18,8 +18,13 @@ public:
 
     // Local wall-clock time. Schedules compare it at every tick, so clock steps are honoured.
     virtual QDateTime now() const = 0;
-    // Monotonic milliseconds; waits and pauses are measured on it.
+    // Monotonic milliseconds; waits and pauses are measured on it. It stands still while the
+    // machine sleeps.
     virtual qint64 tickMs() const = 0;
+    // The wall clock as milliseconds since the epoch (UTC): no time-zone work, cheap to read.
+    virtual qint64 epochMs() const { return now().toMSecsSinceEpoch(); }
+    // Milliseconds the machine has slept since some fixed moment; a rise is a resume.
+    virtual qint64 suspendedMs() const { return 0; }
 
     // Waits `ms` on the monotonic tick. On the user-interface thread the event loop keeps
     // running (timers fire, the window stays responsive); on another thread it just blocks.

@@ -5,13 +5,35 @@
 #include <QThread>
 #include <QTimer>
 
+#include <ctime>
+
 namespace platform {
 
-RealClock::RealClock() { tick_.start(); }
+RealClock::RealClock() {
+    tick_.start();
+}
 
-QDateTime RealClock::now() const { return QDateTime::currentDateTime(); }
+QDateTime RealClock::now() const {
+    return QDateTime::currentDateTime();
+}
 
-qint64 RealClock::tickMs() const { return tick_.elapsed(); }
+qint64 RealClock::tickMs() const {
+    return tick_.elapsed();
+}
+
+qint64 RealClock::epochMs() const {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+qint64 RealClock::suspendedMs() const {
+    // The boot-time clock goes on while the machine sleeps, the monotonic one (the tick's)
+    // does not: their difference grows by each sleep.
+    timespec boot{}, mono{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    clock_gettime(CLOCK_MONOTONIC, &mono);
+    return (qint64(boot.tv_sec) - qint64(mono.tv_sec)) * 1000 +
+           (qint64(boot.tv_nsec) - qint64(mono.tv_nsec)) / 1000000;
+}
 
 void RealClock::delayms(int ms) {
     if (ms <= 0) return;

@@ -11,6 +11,8 @@ public:
     RealClock();
     QDateTime now() const override;
     qint64 tickMs() const override;
+    qint64 epochMs() const override;
+    qint64 suspendedMs() const override;
     void delayms(int ms) override;
     void sleepFor(int ms) override;
 

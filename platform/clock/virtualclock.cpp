@@ -26,10 +26,26 @@ QDateTime VirtualClock::now() const {
     return QDateTime::fromMSecsSinceEpoch(wallAtZeroMs_.load() + tick_.load());
 }
 
-qint64 VirtualClock::tickMs() const { return tick_.load(); }
+qint64 VirtualClock::tickMs() const {
+    return tick_.load();
+}
 
 void VirtualClock::setWallTime(const QDateTime& wall) {
     wallAtZeroMs_ = wall.toMSecsSinceEpoch() - tick_.load();
+}
+
+qint64 VirtualClock::epochMs() const {
+    return wallAtZeroMs_.load() + tick_.load();
+}
+
+void VirtualClock::jump(qint64 ms) {
+    wallAtZeroMs_ += ms;
+}
+
+void VirtualClock::suspend(qint64 ms) {
+    if (ms <= 0) return;
+    suspended_ += ms;
+    wallAtZeroMs_ += ms;
 }
 
 void VirtualClock::threadStarted() {
@@ -81,14 +97,18 @@ void VirtualClock::delayms(int ms) {
     runTo(tick_.load() + ms);
 }
 
-void VirtualClock::advance(qint64 ms) { runTo(tick_.load() + ms); }
+void VirtualClock::advance(qint64 ms) {
+    runTo(tick_.load() + ms);
+}
 
 void VirtualClock::runUntil(const QDateTime& end) {
     const qint64 target = end.toMSecsSinceEpoch() - wallAtZeroMs_.load();
     runTo(std::max(target, tick_.load()));
 }
 
-qint64 VirtualClock::nextDue() const { return queue_.empty() ? -1 : queue_.begin()->first.due; }
+qint64 VirtualClock::nextDue() const {
+    return queue_.empty() ? -1 : queue_.begin()->first.due;
+}
 
 void VirtualClock::arm(Timer* timer) {
     disarm(timer);

@@ -37,6 +37,13 @@ public:
 
     // Steps the wall clock (as when the user sets the computer's clock); the tick goes on.
     void setWallTime(const QDateTime& wall);
+    // Steps the wall clock by `ms` (negative: back); timers keep their intervals.
+    void jump(qint64 ms);
+    // The machine sleeps for `ms` at once: no timer fires and nothing plays meanwhile (the
+    // tick stands still), and the wall clock is that much later when it resumes.
+    void suspend(qint64 ms);
+    qint64 epochMs() const override;
+    qint64 suspendedMs() const override { return suspended_.load(); }
 
     // Virtual tick at which the next timer is due, or -1 when none is armed.
     qint64 nextDue() const;
@@ -52,11 +59,12 @@ private:
         bool operator<(const Key& o) const { return due != o.due ? due < o.due : seq < o.seq; }
     };
     void runTo(qint64 targetTick);
-    void settle();  // posted events processed, every registered thread blocked or ended
+    void settle();             // posted events processed, every registered thread blocked or ended
     void moveTo(qint64 tick);  // sets the tick and wakes the threads whose time has come
 
     std::atomic<qint64> wallAtZeroMs_;  // wall time (ms since epoch, UTC) at tick 0
     std::atomic<qint64> tick_{0};
+    std::atomic<qint64> suspended_{0};
     quint64 seq_ = 0;
     std::map<Key, Timer*> queue_;
     std::map<Timer*, Key> armed_;
@@ -67,7 +75,7 @@ private:
     // Worker threads registered with the clock.
     mutable std::mutex mutex_;
     std::condition_variable cv_;
-    int running_ = 0;                  // registered threads not blocked in sleepFor
+    int running_ = 0;                       // registered threads not blocked in sleepFor
     std::multimap<qint64, bool> sleepers_;  // wake tick of each blocked thread, registered?
 };
 

@@ -43,16 +43,30 @@ QString buttonName(QMessageBox::StandardButton b) {
 }
 }  // namespace
 
+void Prompter::record(const MessageBox& box, const QString& answer, bool modal) {
+    if (!trace_) return;
+    QJsonObject fields{{QStringLiteral("kind"), messageKindName(box.kind)},
+                       {QStringLiteral("caption"), box.caption},
+                       {QStringLiteral("text"), box.text},
+                       {QStringLiteral("answer"), answer}};
+    if (!modal) fields.insert(QStringLiteral("modal"), false);
+    trace_->record(QStringLiteral("message"), fields);
+}
+
 QMessageBox::StandardButton Prompter::message(const MessageBox& box) {
     const auto result = answer(box);
-    if (trace_) {
-        trace_->record(QStringLiteral("message"),
-                       {{QStringLiteral("kind"), messageKindName(box.kind)},
-                        {QStringLiteral("caption"), box.caption},
-                        {QStringLiteral("text"), box.text},
-                        {QStringLiteral("answer"), buttonName(result)}});
-    }
+    record(box, buttonName(result), true);
     return result;
+}
+
+void Prompter::notify(const MessageBox& box) {
+    showModeless(box);
+    if (noticeSink_) noticeSink_(box.text);
+    record(box, buttonName(QMessageBox::NoButton), false);
+}
+
+void Prompter::notifywarning(const QString& text) {
+    notify({MessageKind::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok});
 }
 
 void Prompter::showwarning(const QString& text) {
@@ -149,7 +163,9 @@ SaveChoice Prompter::chooseSave(const QString& caption, const QString& filter,
     return r;
 }
 
-QMessageBox::StandardButton WidgetPrompter::answer(const MessageBox& box) {
+namespace {
+// The box as the real prompter shows it, modal or not.
+void dress(QMessageBox& mb, const MessageBox& box) {
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (box.kind) {
         case MessageKind::Warning:
@@ -166,7 +182,24 @@ QMessageBox::StandardButton WidgetPrompter::answer(const MessageBox& box) {
             break;
     }
     // The standard buttons keep Qt's texts, which the program's Qt translations make Chinese.
-    QMessageBox mb(icon, box.caption, box.text, box.buttons);
+    mb.setIcon(icon);
+    mb.setWindowTitle(box.caption);
+    mb.setText(box.text);
+    mb.setStandardButtons(box.buttons);
+}
+}  // namespace
+
+void WidgetPrompter::showModeless(const MessageBox& box) {
+    auto* mb = new QMessageBox;
+    dress(*mb, box);
+    mb->setAttribute(Qt::WA_DeleteOnClose);
+    mb->setWindowModality(Qt::NonModal);
+    mb->show();
+}
+
+QMessageBox::StandardButton WidgetPrompter::answer(const MessageBox& box) {
+    QMessageBox mb;
+    dress(mb, box);
     const int r = mb.exec();
     // Closing a Yes/No box counts as No.
     if (r != QMessageBox::Yes && (box.buttons & QMessageBox::No)) return QMessageBox::No;
@@ -246,6 +279,11 @@ QMessageBox::StandardButton ScriptedPrompter::answer(const MessageBox& box) {
         queued_.pop_front();
     }
     return yes ? QMessageBox::Yes : QMessageBox::No;
+}
+
+void ScriptedPrompter::showModeless(const MessageBox& box) {
+    shown_.push_back(box);
+    notices_.push_back(box);
 }
 
 int ScriptedPrompter::execDialog(QDialog& dialog) {

@@ -57,6 +57,13 @@ public:
     void showinfo(const QString& text);     // information icon, "Information", OK
     // A box with its own caption (for example the application's error box).
     QMessageBox::StandardButton message(const MessageBox& box);
+    // A message raised by a timer, a rebuild or the start-up: shown without waiting for
+    // anyone (the box stays until it is closed) and handed to the notice sink. The trace
+    // records it as a message answered "none", with modal false.
+    void notify(const MessageBox& box);
+    void notifywarning(const QString& text);  // as showwarning, without waiting
+    // Where notices also go (the main window's status bar); may be unset.
+    void setNoticeSink(std::function<void(const QString&)> sink) { noticeSink_ = std::move(sink); }
 
     // Shows `dialog` modally and returns its result (QDialog::Accepted / Rejected).
     int exec(QDialog& dialog);
@@ -82,20 +89,24 @@ public:
 
 protected:
     virtual QMessageBox::StandardButton answer(const MessageBox& box) = 0;
+    virtual void showModeless(const MessageBox& box) = 0;
     virtual int execDialog(QDialog& dialog) = 0;
     virtual QStringList pickFiles(const FileRequest& request) = 0;
     virtual SaveChoice pickSave(const FileRequest& request) = 0;
 
 private:
     void recordFile(const FileRequest& request, const QStringList& paths);
+    void record(const MessageBox& box, const QString& answer, bool modal);
 
     Trace* trace_ = nullptr;
+    std::function<void(const QString&)> noticeSink_;
 };
 
 // Shows real boxes and dialogs.
 class WidgetPrompter : public Prompter {
 protected:
     QMessageBox::StandardButton answer(const MessageBox& box) override;
+    void showModeless(const MessageBox& box) override;
     int execDialog(QDialog& dialog) override;
     QStringList pickFiles(const FileRequest& request) override;
     SaveChoice pickSave(const FileRequest& request) override;
@@ -119,11 +130,17 @@ public:
     // The name the save chooser proposed last time.
     const QString& proposedSaveName() const { return proposedSaveName_; }
 
+    // Every box, modal or not, in order; the notices (not waited for) also on their own.
     const std::vector<MessageBox>& shown() const { return shown_; }
-    void clearShown() { shown_.clear(); }
+    const std::vector<MessageBox>& notices() const { return notices_; }
+    void clearShown() {
+        shown_.clear();
+        notices_.clear();
+    }
 
 protected:
     QMessageBox::StandardButton answer(const MessageBox& box) override;
+    void showModeless(const MessageBox& box) override;
     int execDialog(QDialog& dialog) override;
     QStringList pickFiles(const FileRequest& request) override;
     SaveChoice pickSave(const FileRequest& request) override;
@@ -137,6 +154,7 @@ private:
     std::deque<QStringList> paths_;
     QString proposedSaveName_;
     std::vector<MessageBox> shown_;
+    std::vector<MessageBox> notices_;
 };
 
 QString messageKindName(MessageKind kind);

@@ -7,6 +7,7 @@
 #include "controls/notbuilt.h"
 #include "controls/smallwidgets.h"
 #include "platform/clock/clock.h"
+#include "platform/clock/clockwatch.h"
 #include "platform/prompter/prompter.h"
 #include "platform/trace/trace.h"
 #include "speaker/app/aboutwindow.h"
@@ -138,7 +139,8 @@ Tf_speaker::Tf_speaker(core::Services& services, core::DM& dm, QWidget* parent)
     buildSpeechExport();
     buildEditor();
     buildVoiceNotice();
-    buildHolidays();  // last: its evaluation follows the day's rebuilds at a change of date
+    buildHolidays();    // last: its evaluation follows the day's rebuilds at a change of date
+    buildClockWatch();  // after the schedulers, which it makes look at the clock first
     FormCreate();
 
     Timer1->start();
@@ -148,6 +150,7 @@ Tf_speaker::Tf_speaker(core::Services& services, core::DM& dm, QWidget* parent)
 }
 
 Tf_speaker::~Tf_speaker() {
+    services_.prompter->setNoticeSink({});
     // Ending the reading waits for its worker, and on the virtual clock that lets time run:
     // the ticks that look at the reading's state stop first.
     if (textScheduler_) textScheduler_->playtext->stop();
@@ -673,6 +676,8 @@ void Tf_speaker::saveExitPreferences() {
 // ---------------------------------------------------------------- timers
 
 void Tf_speaker::Timer1Timer() {
+    // A step of the wall clock, a resume or a new date is noticed within this tick.
+    if (clockWatch_) clockWatch_->check();
     const QDateTime now = services_.clock->now();
     const QString t = now.toString(QStringLiteral("hh:mm:ss"));
     LED1->setText(t.mid(0, 2));
@@ -683,14 +688,8 @@ void Tf_speaker::Timer1Timer() {
 }
 
 void Tf_speaker::chk_loginTimer() {
-    core::Preferences prefs(services_.iniPath());
-    const QDate today = services_.clock->now().date();
-    // Any difference counts, so setting the computer's clock to another day rebuilds too.
-    if (prefs.readDate(core::pref::Opendate) == today) return;
-    prefs.writeDate(core::pref::Opendate, today);
-    services_.trace->record(QStringLiteral("datechange"),
-                            {{QStringLiteral("date"), core::dateText(today)}});
-    emit dateChanged(today);
+    // The date is compared at every tick of every scheduler; this minute's look is a backstop.
+    if (clockWatch_) clockWatch_->check();
 }
 
 // ---------------------------------------------------------------- commands

@@ -35,8 +35,9 @@ class DM;
 struct Services;
 }  // namespace core
 namespace platform {
+class ClockWatch;
 class Timer;
-}
+}  // namespace platform
 namespace speech {
 class ManualReading;
 class SpeechExport;
@@ -173,6 +174,8 @@ public:
 
     platform::Timer* Timer1;
     platform::Timer* chk_login;
+    // Notices clock steps, resumes and a new date; every scheduler looks through it first.
+    platform::ClockWatch* clockWatch() { return clockWatch_; }
 
     // Dates without broadcasts: set by the holiday evaluation, read by the two schedulers.
     bool notextday = false;
@@ -282,6 +285,11 @@ private:
     // timetables
     void buildTimetables();
     std::unique_ptr<timetables::TimetableEditors> timetableEditors_;
+    // clock steps and the change of date
+    void buildClockWatch();
+    void newDay(const QDate& today);
+    void afterClockStep();
+    platform::ClockWatch* clockWatch_ = nullptr;
     // bell schedule
     void buildBellSchedule();
     std::unique_ptr<bellschedule::BellScheduler> bellScheduler_;

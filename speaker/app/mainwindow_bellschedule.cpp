@@ -46,6 +46,10 @@ void Tf_speaker::buildBellSchedule() {
     bells->shiftTextList = [this](int minutes) {
         if (broadcast::TextScheduler* text = textScheduler()) text->list().shiftTimes(minutes);
     };
+    bells->textListCanShift = [this](int minutes) {
+        broadcast::TextScheduler* text = textScheduler();
+        return !text || text->list().canShift(minutes);
+    };
     bells->restoreTextList = [this] {
         if (broadcast::TextScheduler* text = textScheduler()) {
             text->gettodaydata();

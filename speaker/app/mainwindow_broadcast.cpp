@@ -33,14 +33,14 @@ void Tf_speaker::buildTextSchedule() {
         if (backgroundMusic_) backgroundMusic_->bj_playClick();
     };
     hooks.musicStop = [this] {
-        if (backgroundMusic_) backgroundMusic_->bj_stopClick();
+        if (backgroundMusic_) backgroundMusic_->stopOwnMusic();
     };
     textScheduler_ = std::make_unique<broadcast::TextScheduler>(services_, dm_, std::move(hooks));
     textScheduler_->attach(SGrid1);
     if (reading_) reading_->clearPlanPlaying = [this] { textScheduler_->planplaying = false; };
     // First of the day's rebuilds.
     connect(this, &Tf_speaker::dateChanged, textScheduler_.get(),
-            [this] { textScheduler_->gettodaydata(); });
+            [this] { textScheduler_->newDay(); });
 }
 
 void Tf_speaker::buildHolidays() {

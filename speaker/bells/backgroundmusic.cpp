@@ -263,6 +263,14 @@ void BackgroundMusic::bj_stopClick() {
     if (services_.trace) services_.trace->record(QStringLiteral("bgm.stop"));
 }
 
+bool BackgroundMusic::playsOwnMusic() const {
+    return stream_ != 0 && channel_.hasStream() && channel_.mp3stream == stream_;
+}
+
+void BackgroundMusic::stopOwnMusic() {
+    if (playsOwnMusic()) bj_stopClick();
+}
+
 void BackgroundMusic::bj_nextClick() {
     const int count = static_cast<int>(files_.size());
     if (count == 0) return;

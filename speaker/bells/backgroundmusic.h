@@ -73,6 +73,11 @@ public:
     // Commands; the broadcast scheduler starts and stops the music "as if clicked".
     void bj_playClick();
     void bj_stopClick();
+    // The music stop of a plan: ends the background music only, never a bell or list play
+    // that has taken the channel since.
+    void stopOwnMusic();
+    // The channel still plays the track background music started last.
+    bool playsOwnMusic() const;
     void bj_nextClick();
     void bj_prevClick();
     void bj_okClick();  // choose the folder and store it

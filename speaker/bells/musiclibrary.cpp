@@ -54,8 +54,10 @@ MusicLibrary::MusicLibrary(core::Services& services, PlaybackChannel& channel,
     timer2_->setObjectName(QStringLiteral("Timer2"));
     connect(timer2_, &platform::Timer::timeout, this, &MusicLibrary::Timer2Timer);
     timer2_->start();
-    connect(&channel_, &PlaybackChannel::manualModeSet, this,
-            [this] { playendtime = QStringLiteral("23:59:59"); });
+    connect(&channel_, &PlaybackChannel::manualModeSet, this, [this] {
+        playendtime = QStringLiteral("23:59:59");
+        playendday = QDate();
+    });
     connect(&channel_, &PlaybackChannel::stopCommand, this, [this] { skipping_ = false; });
 
     LibraryPages* p = pages_;
@@ -366,6 +368,7 @@ void MusicLibrary::startListSequential(const QString& endTime, int volume) {
     playTrack(MusicList, 0, volume);
     listindex = 0;
     playendtime = endTime;
+    playendday = services_.clock->now().date();
 }
 
 void MusicLibrary::startFolderSequential(const QString& folder, const QString& endTime,
@@ -385,6 +388,7 @@ void MusicLibrary::startFolderSequential(const QString& folder, const QString& e
     channel_.Cycle_timer().start();
     listindex = 0;
     playendtime = endTime;
+    playendday = services_.clock->now().date();
 }
 
 void MusicLibrary::startListRandom(const QString& endTime, int volume) {
@@ -398,6 +402,7 @@ void MusicLibrary::startListRandom(const QString& endTime, int volume) {
     channel_.itemvolume = volume;
     playTrack(MusicList, index, volume);
     playendtime = endTime;
+    playendday = services_.clock->now().date();
 }
 
 void MusicLibrary::startFolderRandom(const QString& folder, const QString& endTime, int volume) {
@@ -412,6 +417,7 @@ void MusicLibrary::startFolderRandom(const QString& folder, const QString& endTi
     channel_.itemvolume = volume;
     playTrack(TimedFolder, index, volume);
     playendtime = endTime;
+    playendday = services_.clock->now().date();
 }
 
 // ---------------------------------------------------------------- continuation
@@ -440,14 +446,21 @@ void MusicLibrary::endListPlay() {
     channel_.mp3_stopClick();
 }
 
+bool MusicLibrary::pastEnd(const QDateTime& now) const {
+    // An entry's list ends on the day it started: after midnight its end time of day would
+    // open again and let it play through the night.
+    if (playendday.isValid() && now.date() > playendday) return true;
+    return now.toString(QStringLiteral("hh:mm:ss")) > playendtime;
+}
+
 void MusicLibrary::Timer2Timer() {
     const Source source = static_cast<Source>(listsource);
     const int count =
         (listsource >= MusicList && listsource <= TimedFolder) ? trackCount(source) : 0;
     const bool ended = trackEnded();
-    const QString now = services_.clock->timeText();
+    const bool past = pastEnd(services_.clock->now());
     if (seqplay) {
-        if (now > playendtime) return;
+        if (past) return;
         if (!ended) return;
         if (count == 0) {
             endListPlay();  // the source has no tracks left to go on with
@@ -467,7 +480,7 @@ void MusicLibrary::Timer2Timer() {
             }
         }
     }
-    if (randplay && now <= playendtime && ended) {
+    if (randplay && !past && ended) {
         if (count == 0) {
             endListPlay();
             return;

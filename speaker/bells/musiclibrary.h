@@ -6,6 +6,7 @@
 #include "speaker/bells/folderlist.h"
 #include "speaker/bells/librarypages.h"
 
+#include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -91,6 +92,11 @@ public:
     int listindex = 0;
     bool listloop = false;
     QString playendtime = QStringLiteral("23:59:59");
+    // The day a timetable start's end time belongs to; invalid for manual play, whose end
+    // is any day's last second.
+    QDate playendday;
+    // List play may not continue at `now`: past its end time on the day it started.
+    bool pastEnd(const QDateTime& now) const;
 
 private:
     FolderList* folderOf(Source source);

@@ -66,14 +66,15 @@ bool PlaybackChannel::initbass() {
     if (!engine_) return false;  // no audio device wired (tests): every open fails
     bool ok = true;
     if ((engine_->version() >> 16) != 0x0204u) {
-        services_.prompter->message({platform::MessageKind::Error, QString(),
-                                     QStringLiteral("\"Bass.dll\" 文件版本不合适! "),
-                                     QMessageBox::Ok});
+        // The start-up goes on: shown without waiting for anyone.
+        services_.prompter->notify({platform::MessageKind::Error, QString(),
+                                    QStringLiteral("\"Bass.dll\" 文件版本不合适! "),
+                                    QMessageBox::Ok});
         ok = false;
     }
     if (!engine_->init()) {
-        services_.prompter->message({platform::MessageKind::Error, QString(),
-                                     QStringLiteral("初始化错误"), QMessageBox::Ok});
+        services_.prompter->notify({platform::MessageKind::Error, QString(),
+                                    QStringLiteral("初始化错误"), QMessageBox::Ok});
         return false;
     }
     return ok;
@@ -240,7 +241,13 @@ bool PlaybackChannel::trackEnded() const {
 }
 
 bool PlaybackChannel::probe(const QString& path) {
+    // Whatever played ends here, and with it the loop-end watch of a looping entry: left
+    // armed, it would stop the new stream at the old entry's end time.
+    const bool had = hasStream();
     releaseCurrent(true);
+    if (Timer5_) Timer5_->stop();
+    cycleplay = false;
+    if (had) emit streamTaken();
     mp3stream = engine_ ? engine_->openFile(resolved(path)) : 0;
     if (!hasStream()) mp3stream = 0;
     return hasStream();

@@ -104,6 +104,8 @@ signals:
     void manualModeSet();
     // The stop handler ran (with or without a stream).
     void stopCommand();
+    // probe released what played (background music or the file check took the channel).
+    void streamTaken();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "speaker/bellschedule/bellscheduler.h"
 
+#include "common/timetext.h"
 #include "controls/grids.h"
 #include "controls/icons.h"
 #include "platform/clock/clock.h"
@@ -77,6 +78,8 @@ BellScheduler::BellScheduler(core::Services& services, core::DM& dm,
             [this] { bellEnded("replaced"); });
     connect(&channel_, &bells::PlaybackChannel::stopCommand, this,
             [this] { bellEnded("stopped"); });
+    connect(&channel_, &bells::PlaybackChannel::streamTaken, this,
+            [this] { bellEnded("replaced"); });
 
     // The side panel: timetable editing and the three state buttons.
     panel_ = new QWidget;
@@ -229,11 +232,12 @@ void BellScheduler::readClock() {
         const QDateTime now = services_.clock->now();
         syncTick_ = tick;
         syncMs_ = now.time().msecsSinceStartOfDay();
-        syncDay_ = now.date().dayOfWeek();
+        syncDate_ = now.date();
     }
     constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
     const qint64 ms = syncMs_ + (tick - syncTick_);
-    nowDay_ = ms >= kDayMs ? syncDay_ % 7 + 1 : syncDay_;
+    nowDate_ = ms >= kDayMs ? syncDate_.addDays(1) : syncDate_;
+    nowDay_ = nowDate_.dayOfWeek();
     const int second = int((ms % kDayMs) / 1000);
     if (second != nowSecond_) {
         nowSecond_ = second;
@@ -263,7 +267,15 @@ void BellScheduler::chkhaveplayed() {
     }
 }
 
+bool BellScheduler::canShift(int minutes) const {
+    for (int r = 1; r <= grid_.entryRows(); ++r)
+        for (int col : {int(BellGrid::ColStart), int(BellGrid::ColEnd)})
+            if (!common::shiftStaysInDay(grid_.cell(r, col), minutes)) return false;
+    return true;
+}
+
 void BellScheduler::shiftTimes(int minutes) {
+    if (!canShift(minutes)) return;
     for (int r = 1; r <= grid_.entryRows(); ++r) {
         grid_.setCell(r, BellGrid::ColStart,
                       shiftTimeText(grid_.cell(r, BellGrid::ColStart), minutes));
@@ -273,14 +285,23 @@ void BellScheduler::shiftTimes(int minutes) {
 
 // ---------------------------------------------------------------- due check and playing
 
+void BellScheduler::clockStepped() {
+    syncTick_ = -1;
+    chkhaveplayed();
+}
+
 void BellScheduler::playmp3Timer() {
+    if (checkClock) checkClock();
     if (!state_.bellrunning || grid_.entryRows() == 0 || state_.nomusicday) return;
     const QString& now = nowText();
     bool open = false;
     for (int r = 1; r <= grid_.entryRows() && !open; ++r) open = insideWindow(r, now);
     if (!open) {
-        // No window is open: automatic playback ends here (the entry's end time).
-        if (!channel_.manualplay) stopBells("window");
+        // No window is open: automatic playback ends here (the entry's end time). A clock
+        // set back before the start of the bell that plays does not cut it: it ends when
+        // the clock passes its end again.
+        const bool steppedBack = activeRow_ != 0 && nowDate_ == activeDay_ && now <= activeStart_;
+        if (!channel_.manualplay && !steppedBack) stopBells("window");
         return;
     }
     const int today = BellGrid::ColMonday - 1 + nowDay_;  // as read by nowText()
@@ -316,13 +337,20 @@ void BellScheduler::autoplayrow(int row) {
                              {"volume", grid_.cell(row, BellGrid::ColVolume).toInt()}});
     const int previous = activeRow_;
     const QString previousName = activeName_;
+    const QString previousStart = activeStart_;
+    const QDate previousDay = activeDay_;
     activeRow_ = row;
     activeName_ = grid_.cell(row, BellGrid::ColName);
+    activeStart_ = grid_.cell(row, BellGrid::ColStart);
+    readClock();
+    activeDay_ = nowDate_;
     playschrow(row);
     if (activeRow_ != row) {
         // Nothing of this entry plays: the bell that had the channel goes on.
         activeRow_ = previous;
         activeName_ = previousName;
+        activeStart_ = previousStart;
+        activeDay_ = previousDay;
     } else if (previous != 0) {
         services_.trace->record(
             QStringLiteral("bell.stop"),
@@ -369,6 +397,8 @@ void BellScheduler::playschrow(int row) {
         if (loop) {
             Timer5->start();
             loopendtime = end;
+            readClock();
+            loopendday = nowDate_;
             channel_.cycleplay = true;
             channel_.loopfile = path;
         } else {
@@ -414,7 +444,10 @@ void BellScheduler::playschrow(int row) {
 }
 
 void BellScheduler::Timer5Timer() {
-    if (nowText() > loopendtime) {
+    if (checkClock) checkClock();
+    // The end time is on the day the loop started; past midnight it would never come again.
+    const QString& now = nowText();
+    if (now > loopendtime || (loopendday.isValid() && nowDate_ > loopendday)) {
         Timer5->stop();
         stopBells("loop-end");
         return;

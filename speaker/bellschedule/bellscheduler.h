@@ -8,6 +8,7 @@
 
 #include "speaker/bellschedule/bellgrid.h"
 
+#include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -90,7 +91,9 @@ public:
     // The loop-end watch (Timer5, every second while a looping entry plays).
     void Timer5Timer();
 
-    // Every start and end time of the grid moved by `minutes`, wrapping within the day.
+    // Every start and end time of the grid stays within its day when moved by `minutes`.
+    bool canShift(int minutes) const;
+    // Every start and end time of the grid moved by `minutes`; nothing unless canShift.
     void shiftTimes(int minutes);
 
     // Buttons and the grid's menu.
@@ -105,13 +108,20 @@ public:
     // The grid's current row (1-based), 0 when none.
     int currentRow() const;
 
+    // The wall clock stepped or the machine resumed: the clock is read afresh and the
+    // windows stepped over are marked passed.
+    void clockStepped();
+
     // Hooks the main window fills.
+    // Looks at the clock (steps, a new date) before a tick compares it; may be unset.
+    std::function<void()> checkClock;
     std::function<void()> openTimetables;      // SpeedButton6 "时间表编辑"
     std::function<void()> addEntry;            // the grid menu's "增加铃声"
     std::function<bool()> confirmPassword;     // unset: refused
     std::function<QDialog*()> tempEditDialog;  // ftmptime
     // The text-broadcast list: shift its times by minutes; rebuild it and mark its passed plans.
     std::function<void(int minutes)> shiftTextList;
+    std::function<bool(int minutes)> textListCanShift;  // unset: it can
     std::function<void()> restoreTextList;
 
     // Resolves a timetable path: relative paths are in the program folder.
@@ -131,6 +141,7 @@ public:
 
     bool bellocked = true;
     QString loopendtime;
+    QDate loopendday;  // the day the looping entry started: its end time is on that day
     // The pictures of the weather and pause buttons from the state (after it is loaded).
     void showStatePictures();
     // The shift dialog, made on first use.
@@ -161,11 +172,14 @@ private:
     std::unique_ptr<Tfchangtime> fchangtime_;
     int activeRow_ = 0;  // the grid row whose bell has the channel, 0 when none
     QString activeName_;
+    QString activeStart_;  // its start time and day, as it started
+    QDate activeDay_;
     // The clock as the due check compares it: the text is rebuilt once a second, so that
     // the 100 ms check builds nothing.
     qint64 syncTick_ = -1;
     qint64 syncMs_ = 0;
-    int syncDay_ = 1;
+    QDate syncDate_;
+    QDate nowDate_;
     int nowDay_ = 1;  // Monday 1 .. Sunday 7
     int nowSecond_ = -1;
     QString nowText_;

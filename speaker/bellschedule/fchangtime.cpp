@@ -60,6 +60,13 @@ void Tfchangtime::Button1Click() {
         return;
     }
     const int minutes = action == Earlier ? -SpinEdit1->value() : SpinEdit1->value();
+    // A time carried over midnight would give a window that never opens: the whole shift is
+    // refused and nothing changes.
+    if (!bells_.canShift(minutes) ||
+        (bells_.textListCanShift && !bells_.textListCanShift(minutes))) {
+        services_.prompter->showwarning(kShiftLeavesDay);
+        return;
+    }
     bells_.shiftTimes(minutes);
     if (bells_.shiftTextList) bells_.shiftTextList(minutes);
     bells_.chkhaveplayed();

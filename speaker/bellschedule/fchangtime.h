@@ -4,6 +4,7 @@
 // today's grids change; the database never does.
 
 #include <QDialog>
+#include <QString>
 
 class QComboBox;
 class QPushButton;
@@ -21,6 +22,9 @@ class Tfchangtime : public QDialog {
     Q_OBJECT
 public:
     enum Action { Earlier = 0, Later = 1, Restore = 2 };
+    // The warning of a shift refused because it would carry a time over the day's edge.
+    static inline const QString kShiftLeavesDay =
+        QStringLiteral("变更后有时间超出当天范围（00:00:00至23:59:59），不能变更！");
 
     Tfchangtime(core::Services& services, BellScheduler& bells, QWidget* parent = nullptr);
 

@@ -131,7 +131,8 @@ void TextScheduler::gettodaydata() {
             row[L::ColTitle] = textOf(texts.value(t, textTitle));
             const QVariant content = texts.value(t, textContent);
             if (content.isNull() || content.toString().trimmed().isEmpty()) {
-                services_.prompter->showwarning(
+                // Not waited for: the day's rebuild and the ones after it go on.
+                services_.prompter->notifywarning(
                     QStringLiteral("您的播音计划引用了一条空的文稿，到时不能播音，请返回修改！"));
             } else {
                 row[L::ColContent] = content.toString();
@@ -155,6 +156,24 @@ void TextScheduler::gettodaydata() {
     started_.assign(rows.size() + 1, 0);
     reported_.assign(rows.size() + 1, 0);
     list_.setRows(std::move(rows));
+}
+
+void TextScheduler::newDay() {
+    if (planplaying) {
+        stopReading();
+        const int row = planrow;
+        if (row >= 1 && row <= list_.planRows()) {
+            if (list_.ticked(row, L::ColMusicEnded)) musicStop();
+            list_.setCell(row, L::ColMark, kTick);
+            list_.setCell(row, L::ColStatus, kCompleted);
+            complete(row, "window");
+        }
+    }
+    planplaying = false;
+    planmusicon = false;
+    // The count of yesterday's plan must not complete today's first plan unread.
+    state().readcount = 0;
+    gettodaydata();
 }
 
 void TextScheduler::chkhaveplayed1() {
@@ -194,6 +213,7 @@ void TextScheduler::setVolumeFrom(int row) {
 }
 
 void TextScheduler::playtextTimer() {
+    if (checkClock) checkClock();
     const int last = list_.planRows();
     // Past the last row every later step finds nothing more: the day's idle path.
     if ((hooks_.notextday && hooks_.notextday()) || last == 0 || planrow > last) return;

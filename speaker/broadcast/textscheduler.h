@@ -61,6 +61,11 @@ public:
     void gettodaydata();
     // Ticks the rows whose end time has passed.
     void chkhaveplayed1();
+    // A new date: a plan under way belongs to the day that ended, whose last second closed
+    // its window; it is stopped and completed, then the list is rebuilt with nothing under way.
+    void newDay();
+    // Looks at the clock (steps, a new date) before a step compares it; may be unset.
+    std::function<void()> checkClock;
     // One scheduler step.
     void playtextTimer();
     // Loads plan `id` into the editor and starts reading it from the start.

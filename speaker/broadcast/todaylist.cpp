@@ -72,19 +72,21 @@ int TodayList::rowOfId(int id) const {
     return 0;
 }
 
+bool TodayList::canShift(int minutes) const {
+    for (int r = 1; r <= planRows(); ++r)
+        for (int col : {int(ColStart), int(ColEnd)})
+            if (!common::shiftStaysInDay(at(r, col), minutes)) return false;
+    return true;
+}
+
 void TodayList::shiftTimes(int minutes) {
-    constexpr int kDay = 24 * 3600;
-    // Reduced first, so a shift of any size wraps within the day.
-    const int shift = ((minutes % 1440) * 60 + kDay) % kDay;
+    if (!canShift(minutes)) return;
     for (int r = 1; r <= planRows(); ++r) {
         for (int col : {int(ColStart), int(ColEnd)}) {
             const QString text = at(r, col).trimmed();
             if (!common::isTimeText(text)) continue;
             const QTime t = QTime::fromString(text, QStringLiteral("hh:mm:ss"));
-            const int secs = (t.msecsSinceStartOfDay() / 1000 + shift) % kDay;
-            setCell(
-                r, col,
-                QTime::fromMSecsSinceStartOfDay(secs * 1000).toString(QStringLiteral("hh:mm:ss")));
+            setCell(r, col, t.addSecs(minutes * 60).toString(QStringLiteral("hh:mm:ss")));
         }
     }
 }

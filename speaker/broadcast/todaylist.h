@@ -58,8 +58,11 @@ public:
     // The first plan row whose id (column 16) is `id`, 0 when none.
     int rowOfId(int id) const;
 
-    // Moves the start and end times of every plan row by `minutes`, wrapping within the day,
-    // written back as "hh:mm:ss". A cell that holds no time of day is left alone.
+    // Every start and end time stays within its day when moved by `minutes`.
+    bool canShift(int minutes) const;
+    // Moves the start and end times of every plan row by `minutes`, written back as
+    // "hh:mm:ss"; changes nothing unless canShift. A cell that holds no time of day is left
+    // alone.
     void shiftTimes(int minutes);
 
     // Sets up `view` as SGrid1: model, column widths, hidden columns, header look, whole-row

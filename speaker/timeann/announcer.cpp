@@ -17,9 +17,7 @@ namespace timeann {
 namespace {
 const QString kOn = QStringLiteral("√");
 
-// A clock stepped back by less than this (a time synchronisation, say) does not repeat an
-// announcement; a larger step replays the day like every other schedule.
-constexpr qint64 kRepeatGuardMs = 60'000;
+constexpr qint64 kDaySeconds = 24 * 60 * 60;
 
 bool isOn(const QVariant& v) {
     if (v.typeId() == QMetaType::QString)
@@ -53,6 +51,10 @@ TimeAnnouncer::TimeAnnouncer(core::Services& services, core::Dataset& table, QTa
     telltime->setObjectName(QStringLiteral("telltime"));
     connect(telltime, &platform::Timer::timeout, this, &TimeAnnouncer::telltimeTimer);
     telltime->start();
+    speakTimer = new platform::Timer(*services_.clock, kSpeechDelayMs, this);
+    speakTimer->setObjectName(QStringLiteral("telltime_speak"));
+    speakTimer->setSingleShot(true);
+    connect(speakTimer, &platform::Timer::timeout, this, &TimeAnnouncer::speakPending);
 }
 
 TimeAnnouncer::~TimeAnnouncer() {
@@ -77,29 +79,25 @@ void TimeAnnouncer::getsgrid3data() {
 }
 
 void TimeAnnouncer::telltimeTimer() {
-    // The wait inside saytime keeps the event loop running; a tick that reaches us there
-    // belongs to the second being announced.
-    if (waiting_ || grid_.dataRows() == 0) return;
+    if (checkClock) checkClock();
+    if (grid_.dataRows() == 0) return;
     const QDateTime now = services_.clock->now();
-    const qint64 tick = services_.clock->tickMs();
-    const QString second = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (second == lastSecond_ && tick - lastSecondTick_ < kRepeatGuardMs) return;
     const QString hms = now.toString(QStringLiteral("hh:mm:ss"));
+    const qint64 second =
+        now.date().toJulianDay() * kDaySeconds + now.time().msecsSinceStartOfDay() / 1000;
 
-    const QPointer<TimeAnnouncer> alive(this);
-    // The grid may be refilled during a wait: its size is read afresh for every row.
     for (int row = 0; row < grid_.dataRows(); ++row) {
         if (grid_.cell(row, TellTimeGrid::ColTime) != hms ||
             grid_.cell(row, TellTimeGrid::ColPlay) != kOn)
             continue;
-        lastSecond_ = second;
-        lastSecondTick_ = tick;
+        if (!announced_.insert({second, row}).second) continue;
         bool ok = false;
         const int id = grid_.cell(row, TellTimeGrid::ColNo).toInt(&ok);
-        if (!ok) continue;
-        saytime(id);
-        if (!alive) return;
+        if (ok) saytime(id);
     }
+    // Only the last two days can come back by a step of the clock.
+    while (!announced_.empty() && announced_.begin()->first < second - 2 * kDaySeconds)
+        announced_.erase(announced_.begin());
 }
 
 void TimeAnnouncer::saytime(int id) {
@@ -111,29 +109,41 @@ void TimeAnnouncer::saytime(int id) {
         if (grid_.cell(r, TellTimeGrid::ColNo).toInt(&ok) == id && ok) row = r;
     }
     if (row < 0) return;
-    const QString text = announcementText(grid_.cell(row, TellTimeGrid::ColTime).left(5));
+    queue_.push_back(announcementText(grid_.cell(row, TellTimeGrid::ColTime).left(5)));
+    if (!busy_) announceNext();
+}
 
+void TimeAnnouncer::announceNext() {
+    if (queue_.empty()) {
+        busy_ = false;
+        return;
+    }
+    busy_ = true;
+    pending_ = queue_.front();
+    queue_.pop_front();
     playChime();
-    const QPointer<TimeAnnouncer> alive(this);
-    const bool outer = !waiting_;
-    waiting_ = true;
-    services_.clock->delayms(kSpeechDelayMs);
-    if (!alive) return;
-    if (outer) waiting_ = false;
-    if (text.isEmpty()) return;
+    speakTimer->start();
+}
 
-    platform::SpeechEngine* speech = services_.speech;
-    if (speech && voiceIndex) speech->selectVoice(voiceIndex());
-    const bool queued = speech && speech->speakAsync(text) != 0;
-    if (services_.trace) {
-        if (queued) {
-            services_.trace->record(QStringLiteral("announce"), {{QStringLiteral("text"), text}});
-        } else {
-            services_.trace->record(QStringLiteral("announce.fail"),
-                                    {{QStringLiteral("text"), text},
-                                     {QStringLiteral("reason"), QStringLiteral("no speech")}});
+void TimeAnnouncer::speakPending() {
+    const QString text = pending_;
+    pending_.clear();
+    if (!text.isEmpty()) {
+        platform::SpeechEngine* speech = services_.speech;
+        if (speech && voiceIndex) speech->selectVoice(voiceIndex());
+        const bool queued = speech && speech->speakAsync(text) != 0;
+        if (services_.trace) {
+            if (queued) {
+                services_.trace->record(QStringLiteral("announce"),
+                                        {{QStringLiteral("text"), text}});
+            } else {
+                services_.trace->record(QStringLiteral("announce.fail"),
+                                        {{QStringLiteral("text"), text},
+                                         {QStringLiteral("reason"), QStringLiteral("no speech")}});
+            }
         }
     }
+    announceNext();
 }
 
 void TimeAnnouncer::playChime() {

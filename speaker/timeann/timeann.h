@@ -9,7 +9,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <deque>
 #include <functional>
+#include <set>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -94,25 +97,36 @@ public:
     // One tick: announces every switched-on row whose time is the current second.
     void telltimeTimer();
     // Chime now, the spoken time kSpeechDelayMs later, for the grid row whose "No" is `id`.
+    // Nothing waits meanwhile: the time is spoken by a timer, and an announcement asked for
+    // during the wait follows with its own chime and wait.
     void saytime(int id);
+    // Looks at the clock before a tick compares it (the main window's watch of steps and
+    // dates); may be unset.
+    std::function<void()> checkClock;
     // "修改": password, then the edit dialog, then the grid refilled.
     void N64Click();
 
     platform::Timer* telltime;
+    platform::Timer* speakTimer;  // single shot: the spoken time after the chime
     QAction* N64;
 
 private:
     void playChime();
+    void announceNext();  // chime and wait for the first queued text, if any
+    void speakPending();
 
     core::Services& services_;
     core::Dataset& table_;
     TellTimeGrid grid_;
     QByteArray chime_;
     quint32 chimeStream_ = 0;
-    bool waiting_ = false;  // inside saytime's wait, which keeps the event loop running
-    // The last second that was announced, so that no tick announces it twice.
-    QString lastSecond_;
-    qint64 lastSecondTick_ = 0;
+    // Texts whose chime and wait are still to come; the one whose chime rings.
+    std::deque<QString> queue_;
+    QString pending_;
+    bool busy_ = false;
+    // (second of the calendar, grid row) of each announcement of the last days: a tick in
+    // the same second, or a clock set back over it, does not announce it again.
+    std::set<std::pair<qint64, int>> announced_;
 };
 
 // TFmodifytelltime: a grid on table telltime where only "是否播放" can be changed.

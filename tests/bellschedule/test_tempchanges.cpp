@@ -55,13 +55,16 @@ TEST_F(TempChanges, ShiftEarlierThenLaterAddsUpAndRestoreBringsTheTimesBack) {
         int minutes;
         const char* message;
         const char* first;  // start of row 1 afterwards
-        const char* last;   // start of row 3 afterwards (wraps within the day)
+        const char* last;   // start of row 3 afterwards
     };
     for (const Step& s :
          {Step{Tfchangtime::Earlier, 10, "整体提前了：10分钟 !", "08:20:00", "23:45:00"},
           Step{Tfchangtime::Later, 5, "整体提前了：5分钟 !", "08:25:00", "23:50:00"},
           Step{Tfchangtime::Later, 0, "整体提前了：5分钟 !", "08:25:00", "23:50:00"},
-          Step{Tfchangtime::Later, 15, "整体推迟了：10分钟 !", "08:40:00", "00:05:00"},
+          // Row 3 would end after midnight, in a window that never opens: refused whole.
+          Step{Tfchangtime::Later, 15, "变更后有时间超出当天范围（00:00:00至23:59:59），不能变更！",
+               "08:25:00", "23:50:00"},
+          Step{Tfchangtime::Later, 6, "整体推迟了：1分钟 !", "08:31:00", "23:56:00"},
           Step{Tfchangtime::Restore, 0, "作息表时间已还原!", "08:30:00", "23:55:00"}}) {
         SCOPED_TRACE(s.message);
         dialog.Comb1->setCurrentIndex(s.action);
@@ -74,7 +77,7 @@ TEST_F(TempChanges, ShiftEarlierThenLaterAddsUpAndRestoreBringsTheTimesBack) {
         EXPECT_EQ(startOf(1), QLatin1String(s.first));
         EXPECT_EQ(startOf(3), QLatin1String(s.last));
     }
-    EXPECT_EQ(textShifts, (std::vector<int>{-10, 5, 0, 15}));
+    EXPECT_EQ(textShifts, (std::vector<int>{-10, 5, 0, 6}));
     EXPECT_EQ(textRestores, 1);
     dialog.hide();
     dialog.show();

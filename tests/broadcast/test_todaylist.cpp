@@ -40,7 +40,7 @@ TEST(TodayList, GridRowsAreModelRowsAfterTheHeader) {
     EXPECT_FALSE(list.ticked(1, TodayList::ColMark));
 }
 
-TEST(TodayList, ShiftMovesStartAndEndWrappingWithinTheDay) {
+TEST(TodayList, ShiftMovesStartAndEndOrNothingWhenATimeWouldLeaveTheDay) {
     struct Case {
         const char* start;
         const char* end;
@@ -51,10 +51,11 @@ TEST(TodayList, ShiftMovesStartAndEndWrappingWithinTheDay) {
     const Case cases[] = {
         {"08:00:00", "08:10:30", 15, "08:15:00", "08:25:30"},
         {"08:00:00", "08:10:30", -15, "07:45:00", "07:55:30"},
-        {"23:50:00", "23:59:59", 20, "00:10:00", "00:19:59"},
-        {"00:05:00", "00:10:00", -10, "23:55:00", "00:00:00"},
-        {"12:00:00", "12:30:00", 1440 * 2 + 1, "12:01:00", "12:31:00"},
-        {"12:00:00", "12:30:00", -1440 - 1, "11:59:00", "12:29:00"},
+        {"23:50:00", "23:58:59", 1, "23:51:00", "23:59:59"},  // up to the day's last second
+        {"23:50:00", "23:59:59", 20, "23:50:00", "23:59:59"},
+        {"00:05:00", "00:10:00", -10, "00:05:00", "00:10:00"},
+        {"00:10:00", "00:20:00", -10, "00:00:00", "00:10:00"},
+        {"12:00:00", "12:30:00", 1440 * 2 + 1, "12:00:00", "12:30:00"},
         {"8:00", "", 30, "8:00", ""},  // no time of day: left alone
     };
     for (const Case& c : cases) {

@@ -135,6 +135,18 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TimeAnnTest, ADialogOpenDuringTheWaitDoesNotHoldTheSpokenTimeBack) {
+    switchRow(QStringLiteral("08:00:00"), true);
+    timeann::TimeAnnouncer& a = announcer();
+    // Half a second after the chime a user opens a modal dialog and keeps it open for ten
+    // seconds: its event loop runs nested in whatever was running.
+    platform::Timer::singleShot(clock, int(clock.now().msecsTo(at("08:00:00")) + 500), &a,
+                                [this] { clock.advance(10000); });
+    clock.runUntil(at("08:00:20"));
+    EXPECT_EQ(events(QStringLiteral("announce")),
+              (Events{{"08:00:01.300", "现在是北京时间08:00正"}}));
+}
+
 TEST_F(TimeAnnTest, TwoRowsWithTheSameTimeAreAnnouncedOneAfterTheOther) {
     TellTimeGrid& grid = announcer().grid();
     grid.setRows({{"1", "08:00:00", "", "", "√"},
@@ -154,6 +166,8 @@ TEST_F(TimeAnnTest, AnIdWithoutAGridRowAnnouncesNothing) {
     for (int id : {0, 1, 8, 48, -1}) announcer().saytime(id);
     EXPECT_TRUE(trace.events(QStringLiteral("chime")).empty());
     announcer().saytime(7);
+    EXPECT_TRUE(events(QStringLiteral("announce")).empty());  // nothing waits for the chime
+    clock.advance(timeann::TimeAnnouncer::kSpeechDelayMs);
     EXPECT_EQ(events(QStringLiteral("announce")).size(), 1u);
     EXPECT_EQ(events(QStringLiteral("announce"))[0].second, QStringLiteral("现在是北京时间08:30"));
 }

@@ -1,0 +1,49 @@
+#include "platform/clock/clockwatch.h"
+
+#include "platform/clock/clock.h"
+
+#include <QDateTime>
+
+namespace platform {
+
+ClockWatch::ClockWatch(Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {
+    offsetMs_ = clock_.epochMs() - clock_.tickMs();
+    suspendedMs_ = clock_.suspendedMs();
+    setToday(clock_.now().date());
+}
+
+void ClockWatch::setToday(const QDate& day) {
+    today_ = day;
+    dayStartMs_ = QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch();
+    nextDayMs_ = QDateTime(day.addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+}
+
+void ClockWatch::check() {
+    // A handler of ours may run a scheduler step that looks again: the outer look finishes.
+    if (checking_) return;
+    checking_ = true;
+    const qint64 wall = clock_.epochMs();
+    const qint64 offset = wall - clock_.tickMs();
+    const qint64 suspended = clock_.suspendedMs();
+    qint64 stepped = offset - offsetMs_;
+    const qint64 slept = suspended - suspendedMs_;
+    offsetMs_ = offset;
+    suspendedMs_ = suspended;
+    if (slept >= kStepMs) {
+        stepped -= slept;
+        emit resumed(slept);
+    }
+    if (stepped >= kStepMs || stepped <= -kStepMs) emit jumped(stepped);
+    if (wall < dayStartMs_ || wall >= nextDayMs_) {
+        const QDate day = QDateTime::fromMSecsSinceEpoch(wall).date();
+        if (day != today_) {
+            setToday(day);
+            emit dateChanged(day);
+        } else {
+            setToday(day);  // the same day after a change of time zone: new bounds only
+        }
+    }
+    checking_ = false;
+}
+
+}  // namespace platform
