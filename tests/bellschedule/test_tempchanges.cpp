@@ -90,15 +90,15 @@ TEST_F(TempChanges, ShiftedEntriesKeepTheirMarksAndUnplayedOnesPlayAtTheirNewTim
     Tfchangtime dialog(services, *bells);
     dialog.show();
     dialog.Comb1->setCurrentIndex(Tfchangtime::Later);
-    dialog.SpinEdit1->setValue(15);
+    dialog.SpinEdit1->setValue(1);  // row 3 (23:55-23:58) still ends within the day
     dialog.Button1Click();
     EXPECT_EQ(bells->grid().cell(1, BellGrid::ColMark), BellGrid::kTick);
-    advanceTo(QTime(9, 16, 0));
+    advanceTo(QTime(9, 2, 0));
     const auto starts = trace.events(QStringLiteral("bell.start"));
-    ASSERT_EQ(starts.size(), 2u);  // row 1 did not play again at 08:45
+    ASSERT_EQ(starts.size(), 2u);  // row 1 did not play again at 08:31
     EXPECT_EQ(starts[1].value(QStringLiteral("row")).toInt(), 2);
     EXPECT_TRUE(
-        starts[1].value(QStringLiteral("t")).toString().contains(QLatin1String("09:15:01")));
+        starts[1].value(QStringLiteral("t")).toString().contains(QLatin1String("09:01:01")));
 }
 
 TEST_F(TempChanges, TemporaryEditDeletesARowForTodayOnly) {
