@@ -22,7 +22,8 @@ for preset in "${presets[@]}"; do
     tsan)
       # The threaded tests only: the clock with its worker threads, the speech engine and the
       # speaking worker. The suppressions name hand-offs inside Qt that the tool cannot see.
-      export TSAN_OPTIONS="halt_on_error=1 report_signal_unsafe=0 suppressions=$PWD/tests/tsan.supp"
+      # die_after_fork=0: the export tests start the encoder, and the child only execs it.
+      export TSAN_OPTIONS="halt_on_error=1 report_signal_unsafe=0 die_after_fork=0 suppressions=$PWD/tests/tsan.supp"
       for t in tests/platform/test_platform_core tests/platform/speech/test_platform_speech \
                tests/speech/test_speech; do
         "build/ci-tsan/$t"
