@@ -14,7 +14,7 @@ packages=(
   libxlsxwriter-dev
   lame sox libsoxr-dev antiword docx2txt
   libgtest-dev libgmock-dev
-  xvfb xauth xdotool fonts-noto-cjk
+  xvfb xauth xdotool twm fonts-noto-cjk
 )
 
 missing=()

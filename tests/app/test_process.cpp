@@ -2,9 +2,8 @@
 // command as a user gives it: 文件 → 退出 with the keyboard, then the (empty) password.
 
 #include "tests/platform/audio/fixtures.h"
+#include "tests/support/desktop.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -15,46 +14,8 @@
 
 namespace {
 
-// Copies the staged program folder (program, database, sounds) into `target`.
-bool copyProgramFolder(const QString& source, const QString& target) {
-    QDirIterator it(source, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString from = it.next();
-        const QString to = target + QDir(source).relativeFilePath(from).prepend(QLatin1Char('/'));
-        QDir().mkpath(QFileInfo(to).path());
-        if (!QFile::copy(from, to)) return false;
-        QFile::setPermissions(to, QFileInfo(from).permissions());
-    }
-    return true;
-}
-
-// A private X server for one test, on the first free display it finds itself.
-class XServer {
-public:
-    XServer() {
-        process_.setProgram(QStringLiteral("Xvfb"));
-        process_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
-                               QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp")});
-        process_.start();
-        if (!process_.waitForStarted(5000)) return;
-        // Xvfb writes its display number once it accepts clients.
-        for (int i = 0; i < 100 && !process_.canReadLine(); ++i) process_.waitForReadyRead(100);
-        const QString number = QString::fromLatin1(process_.readLine()).trimmed();
-        if (!number.isEmpty()) display_ = QLatin1Char(':') + number;
-    }
-    ~XServer() {
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) process_.kill();
-        process_.waitForFinished(1000);
-    }
-    QString display() const { return display_; }
-
-private:
-    QProcess process_;
-    QString display_;
-};
+using testsupport::copyProgramFolder;
+using testsupport::XServer;
 
 class ProcessExitTest : public ::testing::Test {
 protected:
