@@ -1,13 +1,14 @@
 #include "speaker/speech/exportjob.h"
 
 #include "platform/speech/speechengine.h"
+#include "platform/system/encoder.h"
+#include "platform/system/filepublish.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <cstdio>
 #include <memory>
 
 namespace speech {
@@ -15,34 +16,12 @@ namespace speech {
 namespace {
 constexpr int kPieceChars = 300;  // a cut is looked for after this many characters
 constexpr int kLongestPiece = 2000;
+// lame picks 32 kbps for 22 kHz mono, which blurs speech; 64 kbps keeps it clear.
+const QStringList kSpeechMp3Options{QStringLiteral("-b"), QStringLiteral("64")};
 
 bool isCut(QChar c) {
     static const QString cuts = QStringLiteral("。！？；\n.!?;");
     return cuts.contains(c);
-}
-
-// A file beside `target` that nobody else uses; removed unless it is renamed.
-std::unique_ptr<QTemporaryFile> besides(const QString& target) {
-    const QFileInfo info(target);
-    auto file = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") +
-                                                 info.completeBaseName() +
-                                                 QStringLiteral(".XXXXXX.") + info.suffix());
-    if (!file->open()) return nullptr;
-    file->close();
-    return file;
-}
-
-// Moves the complete file under its name, replacing an older one in one step.
-bool publish(QTemporaryFile& from, const QString& to) {
-    if (std::rename(QFile::encodeName(from.fileName()).constData(),
-                    QFile::encodeName(to).constData()) != 0)
-        return false;
-    from.setAutoRemove(false);
-    // A temporary file is private to its owner; the export is an ordinary file.
-    QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                  QFileDevice::ReadUser | QFileDevice::WriteUser |
-                                  QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    return true;
 }
 
 QString folderOf(const QString& path) {
@@ -76,7 +55,7 @@ ExportResult runExport(const ExportRequest& request, const std::atomic<bool>& ca
         return result;
     };
 
-    auto wavTemp = besides(request.wavPath);
+    auto wavTemp = platform::temporaryBeside(request.wavPath);
     if (!wavTemp) return failed(Failure::Disk, folderOf(request.wavPath));
     {
         auto output =
@@ -102,18 +81,26 @@ ExportResult runExport(const ExportRequest& request, const std::atomic<bool>& ca
         if (!output->close()) return failed(Failure::Disk, output->errorText());
         result.seconds = double(output->framesWritten()) / request.format.rate;
     }
-    if (!publish(*wavTemp, request.wavPath)) return failed(Failure::Disk, request.wavPath);
+    if (!platform::publishFile(*wavTemp, request.wavPath))
+        return failed(Failure::Disk, request.wavPath);
     result.file = request.wavPath;
 
     if (!request.mp3Path.isEmpty()) {
-        auto mp3Temp = besides(request.mp3Path);
-        if (!mp3Temp) return failed(Failure::Disk, folderOf(request.mp3Path));
         result.encoderRan = true;
-        result.encoder = platform::runProcess(
-            platform::mp3Encoder(request.wavPath, mp3Temp->fileName()), &cancel);
-        if (cancel) return failed(Failure::Cancelled, {});
-        if (!result.encoder.ok()) return failed(Failure::Encoder, result.encoder.describe());
-        if (!publish(*mp3Temp, request.mp3Path)) return failed(Failure::Disk, request.mp3Path);
+        const platform::EncodeResult encoded = platform::runEncoder(
+            {request.wavPath, request.mp3Path, kSpeechMp3Options, {}}, &cancel);
+        result.encoder = encoded.process;
+        switch (encoded.failure) {
+            case platform::EncodeResult::Failure::None:
+                break;
+            case platform::EncodeResult::Failure::Cancelled:
+                return failed(Failure::Cancelled, {});
+            case platform::EncodeResult::Failure::Disk:
+                return failed(Failure::Disk, encoded.detail);
+            case platform::EncodeResult::Failure::Encoder:
+                return failed(Failure::Encoder,
+                              result.encoder.ok() ? encoded.detail : result.encoder.describe());
+        }
         result.file = request.mp3Path;
     }
     result.bytes = QFileInfo(result.file).size();
