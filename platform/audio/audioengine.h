@@ -38,6 +38,9 @@ public:
     struct CaptureInput {
         QString name;
         bool on = false;  // the input a capture records from
+        // The program's own output: the mix itself, taken before it reaches any device, so
+        // what the program plays is recorded without loss and without a loop cable.
+        bool ownOutput = false;
     };
     // Receives each captured block (`frames` stereo frames, 16-bit interleaved). It runs on the
     // audio thread: keep it short and do not call the engine from it. Return false to end the
@@ -92,8 +95,10 @@ public:
     virtual double bytesToSeconds(AudioHandle h, qint64 bytes) const = 0;
     virtual qint64 secondsToBytes(AudioHandle h, double seconds) const = 0;
 
-    // Capture inputs by name, in the order of the output's source list. Exactly one input is
-    // on at a time (or none); selecting only affects this engine, never the system's settings.
+    // Capture inputs by name: first the program's own output, then the sources of the audio
+    // server in its order (the monitors of its outputs among them). Exactly one input is on at
+    // a time (or none), the program's own output unless chosen otherwise; selecting only
+    // affects this engine, never the system's settings.
     virtual std::vector<CaptureInput> captureInputs() const = 0;
     // Switches input `index` on (it becomes the capture input) or off; false when out of range.
     virtual bool setCaptureInput(int index, bool on) = 0;
@@ -115,8 +120,9 @@ std::unique_ptr<AudioEngine> makePulseAudioEngine(Clock& clock);
 // A device that consumes audio on `clock`: a stream's position follows the clock's tick since
 // it started, so with the virtual clock a test advances time and the track progresses and ends.
 // With `wavPath`, the mix of everything played is written there (44.1 kHz stereo 16-bit), up
-// to the clock's current time on every call and on flush(). Its one capture input records that
-// same mix. It works without init().
+// to the clock's current time on every call and on flush(). Its two capture inputs (the
+// program's own output and the device's monitor) both record that same mix. It works without
+// init().
 std::unique_ptr<AudioEngine> makeNullAudioEngine(Clock& clock, const QString& wavPath = {});
 
 }  // namespace platform

@@ -212,6 +212,8 @@ void EngineCore::reap() const {
 void CaptureInputs::setAvailable(std::vector<Input> inputs, const QString& preferredId) {
     std::lock_guard lock(mutex_);
     inputs_ = std::move(inputs);
+    inputs_.insert(inputs_.begin(),
+                   {QString::fromLatin1(kOwnOutputId), QStringLiteral("Program output")});
     known_ = true;
     const bool present = std::any_of(inputs_.begin(), inputs_.end(),
                                      [&](const Input& i) { return i.id == selected_; });
@@ -221,7 +223,8 @@ void CaptureInputs::setAvailable(std::vector<Input> inputs, const QString& prefe
 std::vector<AudioEngine::CaptureInput> CaptureInputs::list() const {
     std::lock_guard lock(mutex_);
     std::vector<AudioEngine::CaptureInput> out;
-    for (const Input& i : inputs_) out.push_back({i.name, i.id == selected_});
+    for (const Input& i : inputs_)
+        out.push_back({i.name, i.id == selected_, i.id == QLatin1String(kOwnOutputId)});
     return out;
 }
 

@@ -63,6 +63,9 @@ private:
     AudioHandle next_ = kFirstHandle;
 };
 
+// The id of the capture input that records the program's own mix.
+inline constexpr char kOwnOutputId[] = "@program-output";
+
 // Selection and levels of the capture inputs, by input id, shared by both devices.
 class CaptureInputs {
 public:
@@ -70,7 +73,8 @@ public:
         QString id;
         QString name;
     };
-    // Replaces the list; a selection whose input is gone falls back to `preferredId`.
+    // Replaces the list (the program's own output is put first); a selection whose input is
+    // gone falls back to `preferredId`.
     void setAvailable(std::vector<Input> inputs, const QString& preferredId);
     std::vector<AudioEngine::CaptureInput> list() const;
     bool setOn(int index, bool on);

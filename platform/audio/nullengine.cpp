@@ -30,7 +30,8 @@ struct SndCloser {
 class NullEngine final : public EngineCore {
 public:
     NullEngine(Clock& clock, const QString& wavPath) : clock_(clock), base_(clock.tickMs()) {
-        inputs_.setAvailable({{"null.monitor", "Monitor of Null Output"}}, "null.monitor");
+        inputs_.setAvailable({{"null.monitor", "Monitor of Null Output"}},
+                             QString::fromLatin1(audio::kOwnOutputId));
         if (wavPath.isEmpty()) return;
         SF_INFO info{};
         info.samplerate = kMixRate;

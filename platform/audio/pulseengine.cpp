@@ -302,6 +302,8 @@ private:
                 return;
             }
             me->mixer_.mix(static_cast<float*>(data), static_cast<int>(n / frameBytes), kMixRate);
+            if (me->captureWanted_ && me->callback_ && me->capturingOwnOutput())
+                me->deliverMix(static_cast<const float*>(data), n / frameBytes);
             pa_stream_write(s, data, n, nullptr, 0, PA_SEEK_RELATIVE);
             nbytes -= std::min(n, nbytes);
         }
@@ -337,12 +339,8 @@ private:
             return;
         }
         if (eol < 0) return;
-        // What the computer itself plays is what the recorder is for: prefer the monitor of the
-        // default output, then the default input.
-        const QString monitor = QString::fromUtf8(me->defaultSink_) + ".monitor";
-        QString preferred = QString::fromUtf8(me->defaultSource_);
-        for (const auto& in : me->pending_)
-            if (in.id == monitor) preferred = monitor;
+        // What the program itself plays is what the recorder is for: its own output first.
+        const QString preferred = QString::fromLatin1(audio::kOwnOutputId);
         me->inputs_.setAvailable(std::move(me->pending_), preferred);
         me->pending_.clear();
         {
@@ -354,8 +352,11 @@ private:
 
     // -- capture --
 
+    bool capturingOwnOutput() const { return captureSource_ == audio::kOwnOutputId; }
+
     void openCapture() {
-        if (!ctx_ || !ready_ || rec_) return;
+        // The program's own output is taken from the mix in onWrite(), not from the server.
+        if (!ctx_ || !ready_ || rec_ || capturingOwnOutput()) return;
         const pa_sample_spec spec{PA_SAMPLE_S16LE, kMixRate, kMixChannels};
         rec_ = pa_stream_new(ctx_, "capture", &spec, nullptr);
         if (!rec_) return scheduleRetry();
@@ -412,6 +413,24 @@ private:
                 return;
             }
             in += n * kMixChannels;
+            frames -= n;
+        }
+    }
+
+    // The program's own mix, as captured blocks at the input's level.
+    void deliverMix(const float* mix, size_t frames) {
+        const float gain = gain_ * 32767.0f;
+        while (frames > 0 && callback_) {
+            const size_t n = std::min(frames, kCaptureScratchFrames);
+            for (size_t i = 0; i < n * kMixChannels; ++i)
+                scratch_[i] =
+                    static_cast<qint16>(std::clamp(std::lrintf(mix[i] * gain), -32768L, 32767L));
+            if (!callback_(scratch_.data(), n)) {
+                captureWanted_ = false;
+                callback_ = nullptr;
+                return;
+            }
+            mix += n * kMixChannels;
             frames -= n;
         }
     }

@@ -247,10 +247,12 @@ TEST_F(AudioNull, PushStreamFinishesAfterItsDuration) {
 TEST_F(AudioNull, CaptureRecordsTheMixAtTheInputLevel) {
     auto e = engine();
     const auto inputs = e->captureInputs();
-    ASSERT_EQ(inputs.size(), 1u);
+    ASSERT_EQ(inputs.size(), 2u);  // the program's own output, then the device's monitor
     EXPECT_TRUE(inputs[0].on);
-    EXPECT_FALSE(e->setCaptureInput(1, true));
-    EXPECT_FALSE(e->setCaptureLevel(1, 0.5f));
+    EXPECT_TRUE(inputs[0].ownOutput);
+    EXPECT_FALSE(inputs[1].on);
+    EXPECT_FALSE(e->setCaptureInput(2, true));
+    EXPECT_FALSE(e->setCaptureLevel(2, 0.5f));
     ASSERT_TRUE(e->setCaptureLevel(0, 0.5f));
 
     std::vector<qint16> got;

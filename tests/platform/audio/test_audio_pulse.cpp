@@ -78,10 +78,14 @@ TEST(AudioPulse, PlayedToneIsHeardOnTheSinkMonitor) {
     ASSERT_TRUE(engine->init());
     const auto inputs = engine->captureInputs();
     ASSERT_FALSE(inputs.empty());
-    int on = -1;
-    for (std::size_t i = 0; i < inputs.size(); ++i)
-        if (inputs[i].on) on = static_cast<int>(i);
-    ASSERT_GE(on, 0) << "one input is on after start";
+    // The program's own output is first and on; here the server's monitor of the sink is used.
+    ASSERT_TRUE(inputs[0].ownOutput);
+    ASSERT_TRUE(inputs[0].on);
+    int monitor = -1;
+    for (std::size_t i = 1; i < inputs.size(); ++i)
+        if (inputs[i].name.startsWith(QLatin1String("Monitor"))) monitor = static_cast<int>(i);
+    ASSERT_GE(monitor, 1) << "the sink's monitor is listed";
+    ASSERT_TRUE(engine->setCaptureInput(monitor, true));
 
     std::mutex m;
     std::vector<qint16> got;

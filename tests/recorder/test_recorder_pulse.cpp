@@ -1,0 +1,143 @@
+// The recorder on a private PulseAudio server with null sinks: a sink's monitor recorded end to
+// end, and a source that disappears while recording.
+
+#include "../platform/audio/fixtures.h"
+#include "platform/audio/audioengine.h"
+#include "platform/clock/realclock.h"
+#include "platform/prompter/prompter.h"
+#include "platform/trace/trace.h"
+#include "speaker/core/services.h"
+#include "speaker/recorder/frecunit1.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+bool waitUntil(int ms, const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return done();
+}
+
+class RecorderPulse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        if (!server.start()) GTEST_SKIP() << "no PulseAudio server could be started";
+        oldServer = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", server.address());
+        engine = platform::makePulseAudioEngine(clock);
+        ASSERT_TRUE(engine->init());
+        trace.setKeep(true);
+        prompter.setTrace(&trace);
+        services.programDir = dir.path() + '/';
+        services.clock = &clock;
+        services.prompter = &prompter;
+        services.trace = &trace;
+        services.audio = engine.get();
+    }
+    void TearDown() override {
+        window.reset();
+        engine.reset();
+        qputenv("PULSE_SERVER", oldServer);
+    }
+    QString pactl(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PULSE_SERVER", QString::fromUtf8(server.address()));
+        p.setProcessEnvironment(env);
+        p.start("pactl", args);
+        p.waitForFinished(5000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    int inputIndex(const QString& name) {
+        const auto inputs = engine->captureInputs();
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            if (inputs[i].name == name) return int(i);
+        return -1;
+    }
+    // Opens the window (which lists the inputs) and chooses `name`.
+    void chooseInput(const QString& name) {
+        window = std::make_unique<recorder::TFrecunit1>(services, recorder::TFrecunit1::Hooks{});
+        window->show();
+        const int index = window->ComboBox1->findText(name);
+        ASSERT_GE(index, 1) << name.toStdString();
+        window->ComboBox1->setCurrentIndex(index);
+        window->ComboBox1Change();
+    }
+
+    QTemporaryDir dir;
+    audiotest::PrivateServer server{dir.path()};
+    QByteArray oldServer;
+    platform::RealClock clock;
+    platform::Trace trace{clock};
+    platform::ScriptedPrompter prompter;
+    std::unique_ptr<platform::AudioEngine> engine;
+    core::Services services;
+    std::unique_ptr<recorder::TFrecunit1> window;
+};
+
+TEST_F(RecorderPulse, ASinkMonitorRecordedEndToEnd) {
+    const QString monitor = QStringLiteral("Monitor of Null Output");
+    ASSERT_TRUE(waitUntil(5000, [&] { return inputIndex(monitor) > 0; }));
+    const QString tone = dir.filePath("tone.wav");
+    ASSERT_TRUE(audiotest::writeTone(tone, {10.0, 44100, 2, 440, 0.5}));
+    chooseInput(monitor);
+    const auto h = engine->openFile(tone);
+    ASSERT_GE(h, platform::AudioEngine::kFirstHandle);
+    engine->play(h);
+    window->bass_rec1->click();
+    ASSERT_TRUE(window->recorder().recording());
+    // The server delivers the monitor's first block only after its own latency.
+    ASSERT_TRUE(waitUntil(5000, [&] { return window->recorder().recordingBytes() > 0; }));
+    waitUntil(2000, [] { return false; });
+    prompter.queueSaveFile(dir.filePath("monitor.wav"));
+    window->bass_stop->click();
+    ASSERT_TRUE(waitUntil(20000, [&] { return !window->recorder().saving(); }));
+    EXPECT_EQ(trace.events("record.start").back()["input"].toString(), monitor);
+    EXPECT_EQ(trace.events("record.save").back()["status"].toString(), "ok");
+    const audiotest::Sound sound = audiotest::readSound(dir.filePath("monitor.wav"));
+    const double seconds = trace.events("record.stop").back()["seconds"].toDouble();
+    EXPECT_NEAR(double(sound.frames()) / 44100, seconds, 0.01);
+    EXPECT_GT(seconds, 1.5);
+    // The tone arrives after the server's latency: measure the last second.
+    EXPECT_GT(audiotest::rms(sound, sound.frames() - 44100, sound.frames()), 0.1);
+}
+
+TEST_F(RecorderPulse, ASourceThatDisappearsEndsTheRecordingAndKeepsIt) {
+    const QString module = pactl({"load-module", "module-null-sink", "sink_name=extra",
+                                  "sink_properties=device.description=Extra"});
+    ASSERT_FALSE(module.isEmpty());
+    const QString monitor = QStringLiteral("Monitor of Extra");
+    ASSERT_TRUE(waitUntil(5000, [&] { return inputIndex(monitor) > 0; }));
+    chooseInput(monitor);
+    window->bass_rec1->click();
+    ASSERT_TRUE(window->recorder().recording());
+    waitUntil(1200, [] { return false; });
+    pactl({"unload-module", module});
+    ASSERT_TRUE(waitUntil(5000, [&] { return !window->recorder().recording(); }));
+    ASSERT_EQ(prompter.notices().size(), 1u);
+    EXPECT_TRUE(prompter.notices()[0].text.startsWith(
+        QStringLiteral("录音来源“Monitor of Extra”已断开，录音已停止。")))
+        << prompter.notices()[0].text.toStdString();
+    EXPECT_GT(window->recorder().dataBytes(), 0);
+    EXPECT_TRUE(window->bass_stop->isEnabled());
+}
+
+}  // namespace
