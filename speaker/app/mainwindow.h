@@ -201,6 +201,8 @@ public:
     void inserttext(const QString& text);
     // voice notice (speaker/speech/fttsinstall): a new window each time
     void showVoiceNotice();
+    // recorder (speaker/recorder): the window joins the window list, SB_music opens it
+    void buildRecorder(Windows& windows);
     // speech export (speaker/speech/speechexport)
     speech::SpeechExport* speechExport() { return speechExport_.get(); }
     // bell scheduler and temporary changes (speaker/bellschedule)

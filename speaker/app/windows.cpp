@@ -87,7 +87,7 @@ std::unique_ptr<Windows> createWindows(core::Services& services) {
     w->Fmodifytelltime = std::make_unique<timeann::TFmodifytelltime>(w->DM->Q_telltime());
     w->Fcheckunplay =
         std::make_unique<check::TFcheckunplay>(w->f_speaker->channel(), *services.prompter);
-    w->Frecunit1 = shell("Frecunit1", "录音程序(录制电脑发的声音)");
+    w->f_speaker->buildRecorder(*w);
     w->ftmptime =
         std::make_unique<bellschedule::Tftmptime>(services, *w->DM, *w->f_speaker->bellScheduler());
     w->Finsertrate = plans::makeInsertRate();
