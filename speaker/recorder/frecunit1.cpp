@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -95,6 +96,7 @@ TFrecunit1::TFrecunit1(core::Services& services, Hooks hooks, QWidget* parent, q
     fileRow->addWidget(Label2);
     fileRow->addWidget(Edit1, 1);
     rec->addLayout(fileRow);
+    rec->addStretch(1);
     PageControl1->addTab(recordPage, QStringLiteral("电脑录音"));
 
     auto* helpPage = named(new QWidget(PageControl1), "TabSheet2");
@@ -119,7 +121,7 @@ TFrecunit1::TFrecunit1(core::Services& services, Hooks hooks, QWidget* parent, q
     Timer1 = new platform::Timer(*services_.clock, 1000, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
 
-    connect(ComboBox1, &QComboBox::activated, this, &TFrecunit1::ComboBox1Change);
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TFrecunit1::ComboBox1Change);
     connect(TrackBar1, &QSlider::valueChanged, this, &TFrecunit1::TrackBar1Change);
     connect(bass_rec1, &QPushButton::clicked, this, &TFrecunit1::bass_rec1Click);
     connect(bass_rec2, &QPushButton::clicked, this, &TFrecunit1::bass_rec2Click);
@@ -143,6 +145,7 @@ void TFrecunit1::fillInputs() {
     // The sources of the audio server come and go: the list is read again at each showing,
     // keeping the choice where the input still exists.
     const auto inputs = recorder_->inputs();
+    const QSignalBlocker quiet(ComboBox1);  // the choice is made once, below
     ComboBox1->clear();
     int on = -1;
     for (std::size_t i = 0; i < inputs.size(); ++i) {

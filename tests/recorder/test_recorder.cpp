@@ -244,7 +244,12 @@ TEST_F(RecorderTest, ClosingDuringARecordingDiscardsIt) {
     EXPECT_TRUE(html.contains("Monitor of"));
 }
 
-TEST_F(RecorderTest, LevelLabelFollowsTheSlider) {
+TEST_F(RecorderTest, InputAndLevelFollowTheControls) {
+    // Choosing an entry (as speaker-sim's --set does) switches that input on.
+    window->ComboBox1->setCurrentIndex(1);
+    EXPECT_TRUE(engine->captureInputs()[1].on);
+    window->ComboBox1->setCurrentIndex(0);
+    EXPECT_TRUE(engine->captureInputs()[0].on);
     playTone();
     window->TrackBar1->setValue(50);
     EXPECT_EQ(window->Label1->text(), QStringLiteral("录音音量：50"));
