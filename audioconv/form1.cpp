@@ -73,8 +73,13 @@ TForm1::TForm1(platform::Prompter& prompter, platform::Trace* trace, QWidget* pa
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(RadioButton1, &QRadioButton::clicked, this, &TForm1::RadioButton1Click);
-    connect(RadioButton2, &QRadioButton::clicked, this, &TForm1::RadioButton2Click);
+    // Toggled, not clicked: a direction set by a script empties the list too.
+    connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) RadioButton1Click();
+    });
+    connect(RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) RadioButton2Click();
+    });
     connect(&converter_, &Converter::fileDone, this,
             [this](const FileResult& r) { Memo1->appendPlainText(logLine(r)); });
     connect(&converter_, &Converter::progress, this, [this](int done, int total) {

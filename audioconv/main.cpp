@@ -1,38 +1,114 @@
 // The WAV/MP3 converter: a window of its own, no settings. With --trace it prints what each
-// encoder did as JSON Lines on its standard output.
+// encoder did as JSON Lines on its standard output. With --do/--set (and --file for the file
+// dialog) it runs a script instead of waiting for a person: the actions in order, then it waits
+// for the conversions and ends.
 
 #include "audioconv/form1.h"
 #include "common/qttranslations.h"
 #include "platform/clock/realclock.h"
 #include "platform/prompter/prompter.h"
 #include "platform/trace/trace.h"
+#include "sim/actions.h"
 
 #include <QApplication>
 #include <QJsonDocument>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Step {
+    bool set = false;
+    QString name;
+    QString value;
+};
+
+void print(const QJsonObject& event) {
+    std::fputs(QJsonDocument(event).toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const common::QtTranslations translations;
     QApplication::setApplicationName(QStringLiteral("audioconv"));
 
-    platform::RealClock clock;
-    platform::Trace trace(clock);
-    if (QCoreApplication::arguments().contains(QStringLiteral("--trace")))
-        trace.addSink([](const QJsonObject& event) {
-            std::fputs(QJsonDocument(event).toJson(QJsonDocument::Compact).constData(), stdout);
-            std::fputc('\n', stdout);
-            std::fflush(stdout);
-        });
-    platform::WidgetPrompter prompter;
-    prompter.setTrace(&trace);
+    bool trace = false;
+    std::vector<Step> steps;
+    QStringList files;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--trace")) {
+            trace = true;
+        } else if (a == QLatin1String("--file") && hasValue) {
+            files << args[++i];
+        } else if (a == QLatin1String("--do") && hasValue) {
+            steps.push_back({false, args[++i], {}});
+        } else if (a == QLatin1String("--set") && hasValue) {
+            const QString s = args[++i];
+            const int eq = s.indexOf(QLatin1Char('='));
+            if (eq <= 0) {
+                std::fprintf(stderr, "audioconv: --set wants NAME=VALUE\n");
+                return 2;
+            }
+            steps.push_back({true, s.left(eq), s.mid(eq + 1)});
+        } else {
+            std::fprintf(stderr,
+                         "usage: audioconv [--trace] [--file PATH]... [--set NAME=VALUE]... "
+                         "[--do NAME]...\n");
+            return 2;
+        }
+    }
+    const bool scripted = !steps.empty();
 
-    audioconv::TForm1 form(prompter, &trace);
+    platform::RealClock clock;
+    platform::Trace events(clock);
+    if (trace || scripted) events.addSink(print);
+    std::unique_ptr<platform::Prompter> prompter;
+    if (scripted) {
+        auto scriptedPrompter = std::make_unique<platform::ScriptedPrompter>();
+        // All chosen files are one answer of the (multi-file) open dialog.
+        if (!files.isEmpty()) scriptedPrompter->queueFiles(files);
+        prompter = std::move(scriptedPrompter);
+    } else {
+        prompter = std::make_unique<platform::WidgetPrompter>();
+    }
+    prompter->setTrace(&events);
+
+    audioconv::TForm1 form(*prompter, &events);
     form.setFixedSize(form.sizeHint().expandedTo(form.size()));
     if (const QScreen* screen = form.screen())
         form.move(screen->availableGeometry().center() - form.rect().center());
     form.show();
+    if (!scripted) return QApplication::exec();
+
+    int status = 0;
+    QTimer::singleShot(0, &form, [&] {
+        for (const Step& step : steps) {
+            QObject* target = sim::findTarget(step.name);
+            const bool ok =
+                target && (step.set ? sim::assign(target, step.value) : sim::perform(target));
+            events.record(step.set ? QStringLiteral("set") : QStringLiteral("do"),
+                          {{QStringLiteral("name"), step.name},
+                           {QStringLiteral("value"), step.value},
+                           {QStringLiteral("error"), ok ? QString() : QStringLiteral("unknown")}});
+            if (!ok) status = 1;
+        }
+        if (!form.converter().busy()) {
+            QCoreApplication::exit(status);
+            return;
+        }
+        QObject::connect(&form.converter(), &audioconv::Converter::finished, &form,
+                         [&] { QCoreApplication::exit(status); });
+    });
     return QApplication::exec();
 }

@@ -9,9 +9,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSet>
@@ -234,6 +237,34 @@ TEST(Audioconv, NeverMoreEncodersAtOnceThanCores) {
     if (Converter::parallelLimit() > 1) {
         EXPECT_GE(most, 2) << "the encoders ran one at a time";
     }
+}
+
+TEST(Audioconv, TheProgramRunsAScriptAndTracesEachFile) {
+    if (!platform::encoderAvailable()) GTEST_SKIP() << "lame is not installed";
+    QTemporaryDir dir;
+    writeWav(dir.filePath("早 安 1.wav"), 0.5);
+    {
+        QFile text(dir.filePath("bad.wav"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("not a sound\n");
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(AUDIOCONV_PROGRAM, {"--file", dir.filePath("早 安 1.wav"), "--file",
+                                dir.filePath("bad.wav"), "--do", "Button1", "--do", "Button3"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    QMap<QString, QString> status;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QJsonObject e = QJsonDocument::fromJson(line).object();
+        if (e["ev"].toString() == "convert")
+            status[QFileInfo(e["file"].toString()).fileName()] = e["status"].toString();
+    }
+    EXPECT_EQ(status, (QMap<QString, QString>{{"早 安 1.wav", "ok"}, {"bad.wav", "failed"}}));
+    EXPECT_TRUE(QFile::exists(dir.filePath("早 安 1.MP3")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("bad.MP3")));
 }
 
 }  // namespace
