@@ -1,5 +1,7 @@
 #include "platform/audio/decoder.h"
 
+#include <pthread.h>
+
 #include <chrono>
 
 namespace platform::audio {
@@ -31,12 +33,15 @@ void Decoder::wake() {
 }
 
 void Decoder::run() {
+    pthread_setname_np(pthread_self(), "decoder");
     for (;;) {
         bool busy = false;
+        bool draining = false;  // a stream plays: the audio callback takes what we decoded
         {
             auto streams = snapshot_();
             for (const auto& s : streams) {
                 const bool playing = s->state() == PlayState::Playing;
+                draining |= playing;
                 // Reads up to kBlocksPerPass more, never beyond the ring or the idle allowance.
                 const int want = playing ? s->capacity() : kIdleBlocks;
                 busy |= s->decodeAhead(want, kBlocksPerPass);
@@ -44,8 +49,12 @@ void Decoder::run() {
         }
         std::unique_lock lock(mutex_);
         if (stop_) return;
-        if (!busy)
+        // A stream only starts to play, and new work only comes, through wake(): with nothing
+        // playing there is nothing to look at until then.
+        if (!busy && draining)
             cv_.wait_for(lock, std::chrono::milliseconds(20), [&] { return stop_ || woken_; });
+        else if (!busy)
+            cv_.wait(lock, [&] { return stop_ || woken_; });
         woken_ = false;
         if (stop_) return;
     }

@@ -34,11 +34,15 @@ AudioHandle EngineCore::add(std::unique_ptr<Source> source, const SourceFormat& 
     // A file counts as playable only when its first block decodes to real samples; this also
     // primes the stream so that it starts at once.
     if (!push && (!stream->decodeAhead(1) || !stream->hasQueuedAudio())) return 0;
-    std::lock_guard lock(mutex_);
-    if (!mixer_.add(stream.get())) return 0;
-    while (next_ < kFirstHandle || streams_.contains(next_)) ++next_;
-    const AudioHandle h = next_++;
-    streams_.emplace(h, std::move(stream));
+    AudioHandle h;
+    {
+        std::lock_guard lock(mutex_);
+        if (!mixer_.add(stream.get())) return 0;
+        while (next_ < kFirstHandle || streams_.contains(next_)) ++next_;
+        h = next_++;
+        streams_.emplace(h, std::move(stream));
+    }
+    wake();  // the decoding side fills the new stream's idle allowance
     return h;
 }
 

@@ -22,15 +22,16 @@ public:
     quint64 remove(Stream* stream);
     bool safeAfter(quint64 epoch) const;
 
-    // Fills `out` (`frames` stereo float frames at `rate`) with the mix of the playing streams.
-    void mix(float* out, int frames, int rate);
-    // Producer pass for the null device, which decodes on the rendering thread.
-    bool anyPlaying() const;
+    // Fills `out` (`frames` stereo float frames at `rate`) with the mix of the playing streams;
+    // false when none played (silence).
+    bool mix(float* out, int frames, int rate);
+    // Whether a stream plays. Called by the mixing thread only, like mix().
+    bool anyPlaying();
     void decodePlaying();
 
 private:
     std::array<std::atomic<Stream*>, kSlots> slots_{};
-    std::atomic<quint64> epoch_{0};
+    std::atomic<quint64> epoch_{0};  // odd while the mixing thread reads the slots
 };
 
 }  // namespace platform::audio

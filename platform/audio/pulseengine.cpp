@@ -108,6 +108,8 @@ public:
         gain_ = inputs_.selectedLevel();
         captureHandle_ = kCaptureBase + (++captureSeq_ & 0xffffff);
         openCapture();
+        if (capturingOwnOutput() && corked_.exchange(false) && out_)
+            pa_operation_unref(pa_stream_cork(out_, 0, nullptr, nullptr));
         return captureHandle_;
     }
 
@@ -123,7 +125,17 @@ public:
 
 protected:
     bool outputAvailable() const override { return everReady_; }
-    void wake() override { decoder_.wake(); }
+    void wake() override {
+        decoder_.wake();
+        // Something may play now: the output asks the server for data again.
+        if (!corked_.exchange(false)) return;
+        auto uncork = [this] {
+            if (out_) pa_operation_unref(pa_stream_cork(out_, 0, nullptr, nullptr));
+        };
+        if (pa_threaded_mainloop_in_thread(loop_.get())) return uncork();
+        LoopLock lock(loop_.get());
+        uncork();
+    }
 
 private:
     pa_mainloop_api* api() const { return pa_threaded_mainloop_get_api(loop_.get()); }
@@ -245,6 +257,8 @@ private:
         if (!ctx_ || out_) return;
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kMixRate, kMixChannels};
         out_ = pa_stream_new(ctx_, "playback", &spec, nullptr);
+        corked_ = false;
+        silentFrames_ = 0;
         if (!out_) return scheduleRetry();
         pa_stream_set_state_callback(out_, &PulseEngine::onOutputState, this);
         pa_stream_set_write_callback(out_, &PulseEngine::onWrite, this);
@@ -301,12 +315,33 @@ private:
                 pa_stream_cancel_write(s);
                 return;
             }
-            me->mixer_.mix(static_cast<float*>(data), static_cast<int>(n / frameBytes), kMixRate);
+            const int frames = static_cast<int>(n / frameBytes);
+            if (me->mixer_.mix(static_cast<float*>(data), frames, kMixRate))
+                me->silentFrames_ = 0;
+            else
+                me->silentFrames_ += frames;
             if (me->captureWanted_ && me->callback_ && me->capturingOwnOutput())
                 me->deliverMix(static_cast<const float*>(data), n / frameBytes);
             pa_stream_write(s, data, n, nullptr, 0, PA_SEEK_RELATIVE);
             nbytes -= std::min(n, nbytes);
         }
+        me->corkWhenSilent(s);
+    }
+
+    // After a second of silence (longer than the server's queue, so every sound we wrote has
+    // been heard) the output is corked: the server stops asking for data until wake().
+    void corkWhenSilent(pa_stream* s) {
+        if (silentFrames_ < kMixRate || corked_) return;
+        // A recording of our own output takes the silence too, as time passes.
+        if (captureWanted_ && capturingOwnOutput()) return;
+        // Raised before the look at the streams: a play() after the look finds it raised and
+        // uncorks; a play() before it is seen by the look.
+        corked_ = true;
+        if (mixer_.anyPlaying()) {
+            corked_ = false;
+            return;
+        }
+        pa_operation_unref(pa_stream_cork(s, 1, nullptr, nullptr));
     }
 
     // -- capture inputs --
@@ -448,6 +483,8 @@ private:
     pa_stream* out_ = nullptr;
     pa_stream* rec_ = nullptr;
     pa_time_event* retry_ = nullptr;
+    std::int64_t silentFrames_ = 0;    // written since the last sound (loop thread)
+    std::atomic<bool> corked_{false};  // the output is corked, or about to be
 
     CaptureInputs inputs_;
     std::vector<CaptureInputs::Input> pending_;

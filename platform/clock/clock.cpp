@@ -14,8 +14,12 @@ bool Clock::waitFor(int ms, const std::function<bool()>& done) {
     return true;
 }
 
-QString Clock::timeText() const { return now().toString(QStringLiteral("hh:mm:ss")); }
-QString Clock::dateText() const { return now().toString(QStringLiteral("yyyy-MM-dd")); }
+QString Clock::timeText() const {
+    return now().toString(QStringLiteral("hh:mm:ss"));
+}
+QString Clock::dateText() const {
+    return now().toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 Timer::Timer(Clock& clock, int intervalMs, QObject* parent)
     : QObject(parent), clock_(clock), interval_(intervalMs) {}
@@ -31,6 +35,7 @@ void Timer::setInterval(int ms) {
 
 void Timer::start() {
     active_ = true;
+    restUntil_ = kAwake;
     clock_.arm(this);
 }
 
@@ -40,12 +45,34 @@ void Timer::start(int ms) {
 }
 
 void Timer::stop() {
+    restUntil_ = kAwake;
     if (!active_) return;
     active_ = false;
     clock_.disarm(this);
 }
 
+void Timer::rest(qint64 ms) {
+    if (!active_ || singleShot_) return;
+    const qint64 now = clock_.tickMs();
+    restUntil_ = ms >= kForever - now ? kForever : now + std::max<qint64>(ms, 0);
+    clock_.restChanged(this);
+}
+
+void Timer::wake() {
+    if (restUntil_ == kAwake) return;
+    restUntil_ = kAwake;
+    if (active_) clock_.restChanged(this);
+}
+
+bool Timer::restingAt(qint64 tick) {
+    if (restUntil_ == kAwake) return false;
+    if (tick < restUntil_) return true;
+    restUntil_ = kAwake;
+    return false;
+}
+
 void Timer::fire() {
+    restUntil_ = kAwake;
     if (singleShot_) stop();
     emit timeout();
 }

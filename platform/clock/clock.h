@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <functional>
+#include <limits>
 
 namespace platform {
 
@@ -56,6 +57,9 @@ protected:
     friend class Timer;
     virtual void arm(Timer* timer) = 0;     // (re)start with the timer's interval from now
     virtual void disarm(Timer* timer) = 0;  // stop; safe when not armed
+    // The timer began or ended a rest (Timer::rest, Timer::wake). The virtual clock keeps
+    // its beats and skips them, so nothing needs doing there.
+    virtual void restChanged(Timer* /*timer*/) {}
 };
 
 // Registers the calling worker thread with the clock for its lifetime.
@@ -90,6 +94,18 @@ public:
     void setEnabled(bool on) { on ? start() : stop(); }
     bool enabled() const { return active_; }
 
+    // A periodic timer whose handler has nothing to do rests instead of ticking idly: for
+    // `ms` (then it ticks again by itself) or, with no argument, until wake(). It stays on its
+    // beat: the first tick after the rest is the beat it would have had all along, so the
+    // times a rule acts at are the same. On the real clock a resting timer costs nothing; the
+    // virtual clock goes on through its beats without calling the handler.
+    void rest(qint64 ms = kForever);
+    // Ends a rest: the timer ticks again from its next beat. Call it whenever something that
+    // the handler reads has changed.
+    void wake();
+    bool resting() const { return restUntil_ != kAwake; }
+    static constexpr qint64 kForever = std::numeric_limits<qint64>::max();
+
     // Runs `fn` once after `ms` on `clock`; the timer deletes itself.
     static void singleShot(Clock& clock, int ms, QObject* context, std::function<void()> fn);
 
@@ -100,12 +116,16 @@ private:
     friend class RealClock;
     friend class VirtualClock;
     void fire();
+    // For the clocks: whether the beat at `tick` falls in a rest (a rest that is over ends).
+    bool restingAt(qint64 tick);
+    qint64 restUntil() const { return restUntil_; }
 
+    static constexpr qint64 kAwake = -1;
     Clock& clock_;
     int interval_;
     bool singleShot_ = false;
     bool active_ = false;
-    QObject* backend_ = nullptr;  // the QTimer of the real clock
+    qint64 restUntil_ = kAwake;  // clock tick at which the rest ends
 };
 
 }  // namespace platform

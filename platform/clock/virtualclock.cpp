@@ -169,9 +169,13 @@ void VirtualClock::runTo(qint64 target) {
             queue_.erase(queue_.begin());
             armed_.erase(timer);
             QPointer<Timer> alive(timer);
-            firing_.insert(timer);
-            timer->fire();
-            firing_.erase(timer);
+            // A resting timer keeps its beat (and its place among timers due at the same
+            // tick); only its handler is skipped.
+            if (!timer->restingAt(key.due)) {
+                firing_.insert(timer);
+                timer->fire();
+                firing_.erase(timer);
+            }
             fired = true;
             if (!alive) continue;
             auto deferred = deferred_.find(timer);

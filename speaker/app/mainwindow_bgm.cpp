@@ -22,6 +22,7 @@ void Tf_speaker::buildBackgroundMusic() {
     bells::BackgroundMusic* music = backgroundMusic_.get();
     if (reading_) {
         music->setReadBusy(&reading_->state().readbusy);
+        reading_->state().readbusy.onRaise = [music] { music->wakeFader(); };
         // The reading goes first at exit; the fader must not look at its state after that.
         connect(reading_.get(), &QObject::destroyed, music,
                 [music] { music->setReadBusy(nullptr); });

@@ -144,6 +144,9 @@ BackgroundMusic::BackgroundMusic(core::Services& services, PlaybackChannel& chan
     // A manual or timetable start on the channel ends the advance.
     channel_.setBackgroundAdvance(bj_timer1);
     bj_timer2->start();
+    // The fader rests while it has nothing to move (see bj_timer2Timer); a new stream on the
+    // channel is something to move.
+    connect(&channel_, &PlaybackChannel::streamOpened, this, &BackgroundMusic::wakeFader);
 }
 
 BackgroundMusic::~BackgroundMusic() {
@@ -231,6 +234,7 @@ void BackgroundMusic::bj_playClick() {
     const QString path = QDir(folder_).filePath(files_.at(bjindex));
     if (status_) status_(3, path);
     bjvolume = readingVolume_;
+    wakeFader();
     stream_ = 0;
     if (!channel_.probe(path)) {
         // Nothing plays: a length of 0 lets the advance move on to the next file, so one
@@ -312,6 +316,7 @@ void BackgroundMusic::bj_vChange() {
         return;
     }
     musicVolume_ = bj_v->value();
+    wakeFader();
     if (!busy()) {
         bjvolume = musicVolume_;
         applyVolume(bjvolume);
@@ -324,6 +329,7 @@ void BackgroundMusic::bj_v1Change() {
         return;
     }
     readingVolume_ = bj_v1->value();
+    wakeFader();
     if (busy()) {
         bjvolume = readingVolume_;
         applyVolume(bjvolume);
@@ -365,9 +371,8 @@ void BackgroundMusic::bj_timer1Timer() {
 }
 
 void BackgroundMusic::bj_timer2Timer() {
-    // Runs every 20 ms all day: the idle path is a load and two compares.
     if (busy()) {
-        if (!channel_.hasStream()) return;
+        if (!channel_.hasStream()) return bj_timer2->rest();
         const int before = bjvolume;
         bjvolume =
             bjvolume <= readingVolume_ ? readingVolume_ : std::max(bjvolume - 10, readingVolume_);
@@ -375,10 +380,18 @@ void BackgroundMusic::bj_timer2Timer() {
         if (bjvolume != before && bjvolume == readingVolume_) traceVolume();
         return;
     }
-    if (bjvolume >= musicVolume_ || !channel_.hasStream()) return;
-    ++bjvolume;
-    applyVolume(bjvolume);
-    if (bjvolume == musicVolume_) traceVolume();
+    if (bjvolume < musicVolume_ && channel_.hasStream()) {
+        ++bjvolume;
+        applyVolume(bjvolume);
+        if (bjvolume == musicVolume_) traceVolume();
+    }
+    // Nothing moves until a reading starts, a stream opens or a volume changes: each of those
+    // wakes the fader (wakeFader) on its old beat.
+    if (bjvolume >= musicVolume_ || !channel_.hasStream()) bj_timer2->rest();
+}
+
+void BackgroundMusic::wakeFader() {
+    if (bj_timer2) bj_timer2->wake();
 }
 
 }  // namespace bells

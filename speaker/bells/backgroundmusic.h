@@ -61,6 +61,8 @@ public:
 
     // Where the fader reads `readbusy`; null (the default) counts as never busy.
     void setReadBusy(const std::atomic<bool>* readbusy) { readbusy_ = readbusy; }
+    // The fader rests while it has nothing to move; call this when `readbusy` rises.
+    void wakeFader();
     void setRandomSource(RandomSource random) { random_ = std::move(random); }
 
     // The folder at start (Mp3bj): one that does not exist becomes the program folder.
@@ -104,8 +106,8 @@ public:
     QSpinBox* bj_v1;
     QMenu* listMenu;  // 刷新, 播放音乐
 
-    platform::Timer* bj_timer1;
-    platform::Timer* bj_timer2;
+    platform::Timer* bj_timer1 = nullptr;
+    platform::Timer* bj_timer2 = nullptr;
     int bjindex = 0;
     int bjvolume = 0;  // the volume the fader last applied (or is moving from)
 

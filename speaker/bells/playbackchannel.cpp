@@ -135,6 +135,7 @@ void PlaybackChannel::open(const QString& given, int volume, bool repeat) {
                 {{"file", path}, {"reason", exists ? "unplayable" : "missing"}});
         return;
     }
+    emit streamOpened();
     currentFile_ = path;
     mp3length = lengthSeconds();
     QSlider* progress = bar_->TrackBar3;
@@ -250,6 +251,7 @@ bool PlaybackChannel::probe(const QString& path) {
     if (had) emit streamTaken();
     mp3stream = engine_ ? engine_->openFile(resolved(path)) : 0;
     if (!hasStream()) mp3stream = 0;
+    if (hasStream()) emit streamOpened();
     return hasStream();
 }
 

@@ -106,6 +106,8 @@ signals:
     void stopCommand();
     // probe released what played (background music or the file check took the channel).
     void streamTaken();
+    // A new stream holds the channel.
+    void streamOpened();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,13 +6,27 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 namespace speech {
 
+// `readbusy`: raising it (only the user-interface thread does) also tells `onRaise`, so that
+// what rests while nothing is read (the background-music fader) wakes at once.
+class BusyFlag : public std::atomic<bool> {
+public:
+    using std::atomic<bool>::atomic;
+    bool operator=(bool on) {
+        const bool was = exchange(on);
+        if (on && !was && onRaise) onRaise();
+        return on;
+    }
+    std::function<void()> onRaise;
+};
+
 struct ReadingState {
     std::atomic<bool> stopread{false};    // a request to the running worker to stop
-    std::atomic<bool> readbusy{false};    // a reading is in progress
+    BusyFlag readbusy{false};             // a reading is in progress
     std::atomic<bool> isspeaking{false};  // an editor reading started and has not completed
     std::atomic<bool> ttsactive{false};   // the latest reading runs on a worker (decides Stop)
     std::atomic<bool> singleread{true};   // not part of a loop: the worker re-enables the toolbar

@@ -5,6 +5,7 @@
 #include "platform/clock/clock.h"
 #include "speaker/bells/backgroundmusic.h"
 #include "speaker/core/preferences.h"
+#include "speaker/speech/readingstate.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -36,6 +37,8 @@ protected:
             },
             bells::BackgroundMusic::Boxes{});
         music->setReadBusy(&readbusy);
+        // As the main window wires it: a reading that starts wakes the resting fader.
+        readbusy.onRaise = [this] { music->wakeFader(); };
         music->setFolder(path(QStringLiteral("bgm")));
     }
     // Background tracks started so far, by file name.
@@ -56,7 +59,7 @@ protected:
         return out;
     }
 
-    std::atomic<bool> readbusy{false};
+    speech::BusyFlag readbusy{false};
     std::unique_ptr<bells::BackgroundMusic> music;
 };
 
@@ -114,6 +117,42 @@ TEST_F(BgmTest, ReadingDucksWithinAFewTicksAndTheMusicRisesAfter) {
     advance(1580);
     EXPECT_EQ(volume(), 90);
     EXPECT_EQ(fadedTo(), (QList<int>{90, 10, 90}));
+}
+
+// The fader ticks only while it has something to move, and whatever it reads wakes it.
+TEST_F(BgmTest, TheFaderRestsWhileNothingMovesAndWakesForWhatItReads) {
+    tracks({"a.mp3"});
+    start();
+    advance(40);
+    EXPECT_TRUE(music->bj_timer2->resting()) << "no stream";
+    music->bj_playClick();  // starts at the reading volume
+    EXPECT_FALSE(music->bj_timer2->resting()) << "a rise to do";
+    advance(1600);
+    ASSERT_EQ(volume(), 90);
+    EXPECT_TRUE(music->bj_timer2->resting()) << "risen";
+
+    music->bj_v->setValue(95);  // applied at once while nothing is read
+    advance(5 * 20);
+    EXPECT_EQ(volume(), 95);
+    EXPECT_TRUE(music->bj_timer2->resting());
+
+    readbusy = true;
+    EXPECT_FALSE(music->bj_timer2->resting()) << "a reading holds the music down";
+    advance(200);
+    EXPECT_EQ(volume(), 10);
+    EXPECT_FALSE(music->bj_timer2->resting());
+
+    music->bj_stopClick();
+    advance(40);
+    EXPECT_TRUE(music->bj_timer2->resting()) << "reading, no stream";
+    channel->bassplay(wav(QStringLiteral("bell.wav"), 5.0), 100);  // a new stream wakes it
+    advance(20);
+    EXPECT_EQ(volume(), 10);
+
+    readbusy = false;
+    advance(85 * 20);
+    EXPECT_EQ(volume(), 95);
+    EXPECT_TRUE(music->bj_timer2->resting());
 }
 
 TEST_F(BgmTest, PlayDuringAReadingStaysAtTheReadingVolume) {

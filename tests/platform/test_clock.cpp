@@ -97,3 +97,49 @@ TEST(VirtualClock, WallClockStepLeavesTheTickAlone) {
     EXPECT_EQ(clock.tickMs(), 1000);
     EXPECT_EQ(clock.dateText(), QStringLiteral("2026-12-12"));
 }
+
+// A resting timer skips its handler but keeps its beat and its place among the timers due at
+// the same tick: woken from another timer's handler at a shared beat, it fires at that beat
+// when its place comes after the waker's, at its next beat otherwise; a timed rest ends at the
+// first beat at or after its end.
+TEST(VirtualClock, RestingTimerKeepsItsBeatAndItsPlace) {
+    struct Case {
+        const char* name;
+        bool restFirst;  // the resting timer was armed before the waker
+        qint64 restMs;   // its rest from its first beat (Timer::kForever: until woken)
+        qint64 wakeAt;   // the waker's beat that wakes it (0: none)
+        std::vector<qint64> expected;  // the resting timer's ticks up to 600 ms
+    };
+    const Case cases[] = {
+        {"woken at a shared beat, armed after the waker",
+         false,
+         Timer::kForever,
+         300,
+         {100, 300, 400, 500, 600}},
+        {"woken at a shared beat, armed before the waker",
+         true,
+         Timer::kForever,
+         300,
+         {100, 400, 500, 600}},
+        {"timed rest ends at the next beat", false, 250, 0, {100, 400, 500, 600}},
+        {"timed rest ending on a beat", false, 200, 0, {100, 300, 400, 500, 600}},
+        {"never woken", false, Timer::kForever, 0, {100}},
+    };
+    for (const Case& c : cases) {
+        VirtualClock clock(kStart);
+        Timer resting(clock, 100), waker(clock, 100);
+        std::vector<qint64> ticks;
+        QObject::connect(&resting, &Timer::timeout, [&] {
+            ticks.push_back(clock.tickMs());
+            if (ticks.size() == 1) resting.rest(c.restMs);
+        });
+        QObject::connect(&waker, &Timer::timeout, [&] {
+            if (clock.tickMs() == c.wakeAt) resting.wake();
+        });
+        if (c.restFirst) resting.start();
+        waker.start();
+        if (!c.restFirst) resting.start();
+        clock.advance(600);
+        EXPECT_EQ(ticks, c.expected) << c.name;
+    }
+}

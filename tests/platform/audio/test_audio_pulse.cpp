@@ -157,4 +157,44 @@ TEST(AudioPulse, ReconnectsAfterTheServerRestartsAndPlaysOn) {
     EXPECT_TRUE(waitUntil(5000, [&] { return seconds() > halted + 0.3; }));
 }
 
+// What the server says of our output stream: "yes" when corked, "no" when it plays.
+QString corked() {
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(5000)) return {};
+    const QString text = QString::fromUtf8(pactl.readAllStandardOutput());
+    const int at = text.indexOf(QStringLiteral("Corked: "));
+    return at < 0 ? QString() : text.mid(at + 8, text.indexOf(QLatin1Char('\n'), at) - at - 8);
+}
+
+TEST(AudioPulse, SilentOutputIsCorkedAndTheNextPlayIsHeardAtOnce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    audiotest::PrivateServer server(dir.path());
+    if (!server.start()) GTEST_SKIP() << "cannot start a private PulseAudio server";
+    const QString tone = dir.filePath("tone.wav");
+    ASSERT_TRUE(audiotest::writeTone(tone, {0.5}));
+    ScopedEnv env("PULSE_SERVER", server.address());
+
+    platform::RealClock clock;
+    auto engine = platform::makePulseAudioEngine(clock);
+    ASSERT_TRUE(engine->init());
+    // Nothing plays: after a second of silence the server no longer asks us for data.
+    EXPECT_TRUE(waitUntil(5000, [] { return corked() == QLatin1String("yes"); }));
+
+    const AudioHandle h = engine->openFile(tone);
+    ASSERT_GE(h, AudioEngine::kFirstHandle);
+    ASSERT_TRUE(engine->play(h));
+    auto seconds = [&] { return engine->bytesToSeconds(h, engine->position(h)); };
+    EXPECT_TRUE(waitUntil(3000, [&] { return seconds() > 0.2; }));
+    EXPECT_TRUE(waitUntil(3000, [&] { return engine->state(h) == AudioEngine::State::Stopped; }));
+    EXPECT_TRUE(waitUntil(5000, [] { return corked() == QLatin1String("yes"); }));
+
+    // A play after the cork is taken by the server at once.
+    ASSERT_TRUE(engine->setPosition(h, 0));
+    ASSERT_TRUE(engine->play(h));
+    EXPECT_TRUE(waitUntil(3000, [&] { return seconds() > 0.2; }));
+    EXPECT_EQ(corked(), QLatin1String("no"));
+}
+
 }  // namespace
