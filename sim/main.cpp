@@ -13,7 +13,8 @@
 namespace {
 const char* const kUsage =
     "usage: speaker-sim --folder DIR --from \"YYYY-MM-DD hh:nn:ss\" --to \"YYYY-MM-DD hh:nn:ss\"\n"
-    "                   [--answer yes|no] [--password TEXT] [--wav FILE]\n"
+    "       speaker-sim --folder DIR --day YYYY-MM-DD ...\n"
+    "                   [--answer yes|no] [--password TEXT] [--wav FILE] [--log]\n"
     "                   [--file PATH]...\n"
     "                   [--jump \"[YYYY-MM-DD ]hh:nn:ss SECONDS\"]...\n"
     "                   [--suspend \"[YYYY-MM-DD ]hh:nn:ss SECONDS\"]...\n"

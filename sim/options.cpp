@@ -48,6 +48,15 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
             if (!t.isValid())
                 return fail(a + QStringLiteral(": not \"YYYY-MM-DD hh:nn:ss\": ") + v);
             (a == QLatin1String("--from") ? o.from : o.to) = t;
+        } else if (a == QLatin1String("--day")) {
+            // The whole day, from its first moment to the first moment of the next.
+            if (!next(&v)) return fail(QStringLiteral("--day needs YYYY-MM-DD"));
+            const QDate day = QDate::fromString(v.trimmed(), QStringLiteral("yyyy-MM-dd"));
+            if (!day.isValid()) return fail(QStringLiteral("--day: not YYYY-MM-DD: ") + v);
+            o.from = QDateTime(day, QTime(0, 0));
+            o.to = QDateTime(day.addDays(1), QTime(0, 0));
+        } else if (a == QLatin1String("--log")) {
+            o.log = true;
         } else if (a == QLatin1String("--answer")) {
             if (!next(&v) || (v != QLatin1String("yes") && v != QLatin1String("no")))
                 return fail(QStringLiteral("--answer takes yes or no"));
@@ -72,7 +81,7 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
     }
     if (o.folder.isEmpty()) return fail(QStringLiteral("--folder is required"));
     if (!o.from.isValid() || !o.to.isValid())
-        return fail(QStringLiteral("--from and --to are required"));
+        return fail(QStringLiteral("--from and --to (or --day) are required"));
     if (o.to < o.from) return fail(QStringLiteral("--to is before --from"));
     for (const auto& [isSet, text] : ordered) {
         const auto timed = parseTimed(text, o.from.date());

@@ -31,6 +31,7 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
     });
     app::Runtime runtime(clock, prompter, QFileInfo(options.folder).absoluteFilePath(),
                          platform::makeNullAudioEngine(clock, options.wav));
+    if (options.log) runtime.writeAsRunLog();
     platform::Trace& trace = runtime.trace();
     trace.addSink(sink);
     core::Services& services = runtime.services();

@@ -25,7 +25,8 @@ QString ProcessResult::describe() const {
     return {};
 }
 
-ProcessResult runProcess(const ProcessSpec& spec, const std::atomic<bool>* cancel) {
+ProcessResult runProcess(const ProcessSpec& spec, const std::atomic<bool>* cancel,
+                         const std::function<void(const QByteArray&)>& onOutput) {
     ProcessResult result;
     QProcess process;
     process.setProgram(spec.program);
@@ -37,7 +38,15 @@ ProcessResult runProcess(const ProcessSpec& spec, const std::atomic<bool>* cance
     QDeadlineTimer deadline(spec.timeoutMs < 0 ? QDeadlineTimer::Forever
                                                : QDeadlineTimer(spec.timeoutMs));
     // Short waits, so that a cancel is noticed and the pipes are drained.
+    auto drain = [&] {
+        if (!onOutput) return;
+        const QByteArray chunk = process.readAllStandardOutput();
+        if (chunk.isEmpty()) return;
+        result.output += chunk;
+        onOutput(chunk);
+    };
     while (!process.waitForFinished(100)) {
+        drain();
         if (process.state() == QProcess::NotRunning) break;
         const bool cancelled = cancel && cancel->load();
         if (cancelled || deadline.hasExpired()) {
@@ -48,7 +57,8 @@ ProcessResult runProcess(const ProcessSpec& spec, const std::atomic<bool>* cance
             return result;
         }
     }
-    result.output = process.readAllStandardOutput();
+    drain();
+    result.output += process.readAllStandardOutput();
     result.errors = process.readAllStandardError();
     if (process.exitStatus() == QProcess::CrashExit) {
         result.outcome = ProcessResult::Outcome::Crashed;

@@ -34,8 +34,10 @@ struct ProcessResult {
 };
 
 // Runs the child to its end on the calling thread (a worker's, never the user interface's).
-// `cancel`, when set meanwhile, kills it.
-ProcessResult runProcess(const ProcessSpec& spec, const std::atomic<bool>* cancel = nullptr);
+// `cancel`, when set meanwhile, kills it. `onOutput` hears what the child writes to stdout as
+// it comes, on this thread (the result still holds all of it).
+ProcessResult runProcess(const ProcessSpec& spec, const std::atomic<bool>* cancel = nullptr,
+                         const std::function<void(const QByteArray&)>& onOutput = {});
 
 // A child run on a thread of its own; `done` is called on `context`'s thread afterwards
 // (not at all when `context` is gone). Cancel through the returned flag.

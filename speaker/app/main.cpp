@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
 
     app::Runtime runtime(clock, prompter, QCoreApplication::applicationDirPath(),
                          platform::makePulseAudioEngine(clock));
+    runtime.writeAsRunLog();
     core::Services& services = runtime.services();
     services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     // exit(), not quit(): Qt's quit() first asks every window to close, and the main window's

@@ -141,6 +141,7 @@ Tf_speaker::Tf_speaker(core::Services& services, core::DM& dm, QWidget* parent)
     buildVoiceNotice();
     buildHolidays();    // last: its evaluation follows the day's rebuilds at a change of date
     buildClockWatch();  // after the schedulers, which it makes look at the clock first
+    buildAsRunLog();
     FormCreate();
 
     Timer1->start();

@@ -69,6 +69,10 @@ class TimetableEditors;
 namespace editor {
 class DocumentEditor;
 }
+namespace asrun {
+class Fasrunlog;
+class Fpreview;
+}  // namespace asrun
 
 namespace app {
 
@@ -306,6 +310,12 @@ private:
     // speech export
     void buildSpeechExport();
     std::unique_ptr<speech::SpeechExport> speechExport_;
+    // as-run log
+    void buildAsRunLog();
+    void buildLogMenu();
+    asrun::Fasrunlog* logWindow_ = nullptr;
+    asrun::Fpreview* previewWindow_ = nullptr;
+    void removeOldLogs(const QDate& today);
     // Last, so that a reading ends while everything it reaches is still there.
     std::unique_ptr<speech::ManualReading> reading_;
 };

@@ -2,11 +2,15 @@
 // dates without broadcasts on the settings page with the holiday flags.
 #include "speaker/app/mainwindow.h"
 
+#include "platform/clock/clock.h"
+#include "platform/trace/trace.h"
 #include "speaker/app/windows.h"
 #include "speaker/bells/backgroundmusic.h"
 #include "speaker/broadcast/holidays.h"
 #include "speaker/broadcast/textscheduler.h"
 #include "speaker/core/dm.h"
+#include "speaker/core/prefvalues.h"
+#include "speaker/core/services.h"
 #include "speaker/services/password.h"
 #include "speaker/speech/manualreading.h"
 
@@ -79,6 +83,14 @@ void Tf_speaker::buildHolidays() {
     barNote->setObjectName(QStringLiteral("StatusDayNote"));
     statusBar()->addPermanentWidget(barNote);
     hooks.setFlags = [this, stripNote, barNote](const broadcast::HolidayFlags& flags) {
+        // A change of the day's flags is recorded: the preview names the date to fix.
+        if (flags.notextday != notextday || flags.nomusicday != nomusicday) {
+            services_.trace->record(
+                QStringLiteral("holiday"),
+                {{QStringLiteral("date"), core::dateText(services_.clock->now().date())},
+                 {QStringLiteral("notext"), flags.notextday},
+                 {QStringLiteral("nomusic"), flags.nomusicday}});
+        }
         notextday = flags.notextday;
         nomusicday = flags.nomusicday;
         QStringList notes;

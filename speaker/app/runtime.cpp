@@ -5,7 +5,10 @@
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
 #include "platform/speech/speechengine.h"
+#include "platform/trace/asrunlog.h"
 #include "speaker/core/speechaudio.h"
+
+#include <QCoreApplication>
 
 namespace app {
 
@@ -16,6 +19,8 @@ Runtime::Runtime(platform::Clock& clock, platform::Prompter& prompter, const QSt
     if (audio_) speechOutput_ = std::make_shared<core::AudioSpeechOutput>(*audio_, clock);
     speech_ = std::make_unique<platform::SpeechEngine>(speechOutput_);
     services_.programDir = common::addbackslash(programDir);
+    // Staged next to the program, like everything it uses.
+    services_.simProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/speaker-sim");
     services_.clock = &clock;
     services_.prompter = &prompter;
     services_.trace = &trace_;
@@ -27,6 +32,14 @@ Runtime::Runtime(platform::Clock& clock, platform::Prompter& prompter, const QSt
 Runtime::~Runtime() {
     speech_.reset();  // before the output it speaks to
     if (audio_ && beepStream_) audio_->release(beepStream_);
+}
+
+void Runtime::writeAsRunLog() {
+    if (asRunLog_) return;
+    asRunLog_ = std::make_shared<platform::AsRunLog>(services_.programFile(QStringLiteral("logs")));
+    services_.asRunLog = asRunLog_.get();
+    // The sink shares the log, so an event recorded while the runtime goes still finds it.
+    trace_.addSink([log = asRunLog_](const QJsonObject& event) { log->append(event); });
 }
 
 void Runtime::beep(int hz, int ms) {

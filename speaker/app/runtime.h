@@ -10,6 +10,7 @@
 #include <memory>
 
 namespace platform {
+class AsRunLog;
 class Clock;
 class Prompter;
 class SpeechEngine;
@@ -32,11 +33,15 @@ public:
 
     core::Services& services() { return services_; }
     platform::Trace& trace() { return trace_; }
+    // From now on every event is also written to the as-run log in the program folder's
+    // `logs` (the program always; a rehearsal when asked to).
+    void writeAsRunLog();
 
 private:
     void beep(int hz, int ms);
 
     platform::Trace trace_;
+    std::shared_ptr<platform::AsRunLog> asRunLog_;
     std::unique_ptr<platform::AudioEngine> audio_;
     std::shared_ptr<core::AudioSpeechOutput> speechOutput_;
     std::unique_ptr<platform::SpeechEngine> speech_;

@@ -202,6 +202,7 @@ void TextScheduler::complete(int row, const char* reason) {
     reported_[size_t(row)] = 1;
     services_.trace->record(QStringLiteral("plan.complete"),
                             {{QStringLiteral("id"), idOf(row)},
+                             {QStringLiteral("title"), list_.at(row, L::ColTitle)},
                              {QStringLiteral("reason"), QString::fromLatin1(reason)}});
 }
 
@@ -262,6 +263,16 @@ void TextScheduler::playtextTimer() {
     }
     // The window closed while it was not playing (never started, or taken over by hand).
     if (t.laterThan(end) && !planplaying && list_.at(row, L::ColStatus) != kCompleted) {
+        // Still unmarked: its whole window passed while the program watched, and the plan
+        // before it held the reading (a window passed before the start is marked already).
+        if (runsToday && list_.at(row, L::ColMark).isEmpty() && row != blankRow_ &&
+            row < int(started_.size()) && !started_[size_t(row)]) {
+            services_.trace->record(QStringLiteral("plan.unread"),
+                                    {{QStringLiteral("id"), idOf(row)},
+                                     {QStringLiteral("title"), list_.at(row, L::ColTitle)},
+                                     {QStringLiteral("start"), start},
+                                     {QStringLiteral("end"), end}});
+        }
         list_.setCell(row, L::ColMark, kTick);
         list_.setCell(row, L::ColStatus, kCompleted);
         complete(row, "stopped");
@@ -373,7 +384,9 @@ void TextScheduler::playplan(int id) {
     if (row >= 1 && row < int(started_.size())) started_[size_t(row)] = 1;
     services_.trace->record(
         QStringLiteral("plan.start"),
-        {{QStringLiteral("id"), id}, {QStringLiteral("reading"), s.readcount.load() + 1}});
+        {{QStringLiteral("id"), id},
+         {QStringLiteral("title"), row >= 1 ? list_.at(row, L::ColTitle) : QString()},
+         {QStringLiteral("reading"), s.readcount.load() + 1}});
     hooks_.reading->reader().ttsreading();
 }
 

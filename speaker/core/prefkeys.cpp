@@ -52,7 +52,8 @@ constexpr KeyInfo kAll[] = {
     Readtimes,  //
     Intervaltime,
     remind,
-    Tts_information,  //
+    Tts_information,
+    LogDays,  //
 };
 
 }  // namespace

@@ -133,6 +133,8 @@ inline constexpr IntKey Readtimes{"System", "Readtimes", 2};
 inline constexpr IntKey Intervaltime{"System", "Intervaltime", 60};
 inline constexpr BoolKey remind{"System", "remind", true};
 inline constexpr BoolKey Tts_information{"System", "Tts_information", false};
+// How many days the as-run logs are kept.
+inline constexpr IntKey LogDays{"System", "LogDays", 180};
 
 // All of the above, section by section.
 std::span<const KeyInfo> allKeys();

@@ -9,6 +9,7 @@
 #include <functional>
 
 namespace platform {
+class AsRunLog;
 class AudioEngine;
 class Clock;
 class Prompter;
@@ -23,8 +24,12 @@ struct Services {
     platform::Clock* clock = nullptr;
     platform::Prompter* prompter = nullptr;
     platform::Trace* trace = nullptr;
-    platform::AudioEngine* audio = nullptr;  // pulse output, or the null device
+    platform::AudioEngine* audio = nullptr;    // pulse output, or the null device
     platform::SpeechEngine* speech = nullptr;  // the one engine every reading speaks on
+    // The rehearsal program the day preview runs as a child (empty: none).
+    QString simProgram;
+    // The as-run log every event is written to; null when none is written (tests).
+    platform::AsRunLog* asRunLog = nullptr;
     // Opens a document or URL with the desktop's default handler.
     std::function<bool(const QUrl&)> openUrl;
     // Ends the program (the message loop, or the rehearsal's run).
