@@ -157,8 +157,13 @@ std::vector<Row> describe(const std::vector<QJsonObject>& events, Summary* summa
             add(Kind::Music, fileName(str(e, "file")), QStringLiteral("开始"));
         } else if (ev == QLatin1String("bgm.stop")) {
             add(Kind::Music, QString(), QStringLiteral("停止"));
-        } else if (ev.startsWith(QLatin1String("record"))) {
-            add(Kind::Recording, fileName(str(e, "file")), str(e, "result"));
+        } else if (ev == QLatin1String("record.start")) {
+            add(Kind::Recording, str(e, "input"), QStringLiteral("开始录音"));
+        } else if (ev == QLatin1String("record.stop")) {
+            add(Kind::Recording, QStringLiteral("%1 秒").arg(str(e, "seconds")),
+                QStringLiteral("停止录音"));
+        } else if (ev.startsWith(QLatin1String("record."))) {
+            add(Kind::Recording, fileName(str(e, "file")), ev.mid(7));
         } else if (ev == QLatin1String("shutdown") || ev == QLatin1String("shutdown.warn") ||
                    ev == QLatin1String("task.stop")) {
             add(Kind::Shutdown,
