@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -138,6 +139,28 @@ TEST_F(RecorderPulse, ASourceThatDisappearsEndsTheRecordingAndKeepsIt) {
         << prompter.notices()[0].text.toStdString();
     EXPECT_GT(window->recorder().dataBytes(), 0);
     EXPECT_TRUE(window->bass_stop->isEnabled());
+}
+
+TEST_F(RecorderPulse, TheProgramsOwnOutputIsRecordedFromTheMix) {
+    const QString tone = dir.filePath("tone.wav");
+    ASSERT_TRUE(audiotest::writeTone(tone, {10.0, 44100, 2, 440, 0.5}));
+    window = std::make_unique<recorder::TFrecunit1>(services, recorder::TFrecunit1::Hooks{});
+    window->show();
+    ASSERT_EQ(window->ComboBox1->currentIndex(), 0);  // chosen when nothing else is
+    const auto h = engine->openFile(tone);
+    ASSERT_GE(h, platform::AudioEngine::kFirstHandle);
+    engine->play(h);
+    window->bass_rec1->click();
+    ASSERT_TRUE(window->recorder().recording());
+    waitUntil(1500, [] { return false; });
+    prompter.queueSaveFile(dir.filePath("own.wav"));
+    window->bass_stop->click();
+    ASSERT_TRUE(waitUntil(20000, [&] { return !window->recorder().saving(); }));
+    const audiotest::Sound sound = audiotest::readSound(dir.filePath("own.wav"));
+    ASSERT_GT(sound.frames(), 44100 / 2);
+    // The tone at its own level: the mix itself, not a device's copy of it.
+    EXPECT_NEAR(audiotest::rms(sound, sound.frames() / 2, sound.frames()), 0.5 / std::sqrt(2.0),
+                0.02);
 }
 
 }  // namespace
