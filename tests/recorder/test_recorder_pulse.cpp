@@ -130,7 +130,7 @@ TEST_F(RecorderPulse, ASourceThatDisappearsEndsTheRecordingAndKeepsIt) {
     chooseInput(monitor);
     window->bass_rec1->click();
     ASSERT_TRUE(window->recorder().recording());
-    waitUntil(1200, [] { return false; });
+    ASSERT_TRUE(waitUntil(5000, [&] { return window->recorder().recordingBytes() > 0; }));
     pactl({"unload-module", module});
     ASSERT_TRUE(waitUntil(5000, [&] { return !window->recorder().recording(); }));
     ASSERT_EQ(prompter.notices().size(), 1u);
@@ -150,6 +150,9 @@ TEST_F(RecorderPulse, TheProgramsOwnOutputIsRecordedFromTheMix) {
     const auto h = engine->openFile(tone);
     ASSERT_GE(h, platform::AudioEngine::kFirstHandle);
     engine->play(h);
+    // A server just started takes a moment before it asks for the first sound.
+    ASSERT_TRUE(
+        waitUntil(10000, [&] { return engine->bytesToSeconds(h, engine->position(h)) > 0.2; }));
     window->bass_rec1->click();
     ASSERT_TRUE(window->recorder().recording());
     waitUntil(1500, [] { return false; });
