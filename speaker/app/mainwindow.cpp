@@ -679,6 +679,11 @@ void Tf_speaker::saveExitPreferences() {
 void Tf_speaker::Timer1Timer() {
     // A step of the wall clock, a resume or a new date is noticed within this tick.
     if (clockWatch_) clockWatch_->check();
+    // Nobody sees the clock of a minimised window: it is drawn again when the window returns.
+    if (!isMinimized()) showClock();
+}
+
+void Tf_speaker::showClock() {
     const QDateTime now = services_.clock->now();
     const QString t = now.toString(QStringLiteral("hh:mm:ss"));
     LED1->setText(t.mid(0, 2));
@@ -694,6 +699,11 @@ void Tf_speaker::chk_loginTimer() {
 }
 
 // ---------------------------------------------------------------- commands
+
+void Tf_speaker::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized()) showClock();
+}
 
 void Tf_speaker::closeEvent(QCloseEvent* event) {
     // The close box never ends the program: it only minimises the window.

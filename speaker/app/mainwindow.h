@@ -92,6 +92,7 @@ public:
 
     // Commands and timer handlers.
     void Timer1Timer();
+    void showClock();  // the clock strip's time and date
     void chk_loginTimer();
     void SB_closeClick();
     void SB_panelClick();
@@ -238,6 +239,7 @@ signals:
     void dateChanged(const QDate& today);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -14,11 +14,10 @@ TEST_F(DateChangeTest, MidnightRebuildsTheDayOnceWithinAMinute) {
     installDatabase();
     auto& w = start();
     int rebuilds = 0;
-    QObject::connect(w.f_speaker.get(), &app::Tf_speaker::dateChanged,
-                     [&](const QDate& d) {
-                         ++rebuilds;
-                         EXPECT_EQ(d, QDate(2026, 12, 15));
-                     });
+    QObject::connect(w.f_speaker.get(), &app::Tf_speaker::dateChanged, [&](const QDate& d) {
+        ++rebuilds;
+        EXPECT_EQ(d, QDate(2026, 12, 15));
+    });
     clock.runUntil(QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)));
     EXPECT_EQ(w.f_speaker->LED1->text(), QStringLiteral("23"));
     EXPECT_EQ(w.f_speaker->LED3->text(), QStringLiteral("59"));
@@ -44,4 +43,18 @@ TEST_F(DateChangeTest, SettingTheComputerClockToAnotherDayAlsoCounts) {
     const auto events = trace.events(QStringLiteral("datechange"));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].value(QStringLiteral("date")).toString(), QStringLiteral("2026-12-10"));
+}
+
+TEST_F(DateChangeTest, AMinimisedWindowsClockIsNotDrawnAndIsCurrentWhenItReturns) {
+    installDatabase();
+    auto& w = start();
+    clock.runUntil(QDateTime(QDate(2026, 12, 14), QTime(23, 58, 40)));
+    EXPECT_EQ(w.f_speaker->LED3->text(), QStringLiteral("40"));
+    w.f_speaker->showMinimized();
+    ASSERT_TRUE(w.f_speaker->isMinimized());
+    clock.runUntil(QDateTime(QDate(2026, 12, 14), QTime(23, 59, 10)));
+    EXPECT_EQ(w.f_speaker->LED3->text(), QStringLiteral("40"));  // not drawn while minimised
+    w.f_speaker->showNormal();
+    EXPECT_EQ(w.f_speaker->LED2->text(), QStringLiteral("59"));
+    EXPECT_EQ(w.f_speaker->LED3->text(), QStringLiteral("10"));
 }
