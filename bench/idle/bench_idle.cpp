@@ -5,7 +5,9 @@
 // Each is printed as CPU % of one core and wake-ups a second of all threads, beside a minimal
 // Qt window with one 1 s timer measured in the same run, and as ratios against it.
 //
-//   bench_idle [--seconds N] [--settle N]   (defaults 60 and 10)
+//   bench_idle [--seconds N] [--settle N] [--folder DIR]
+// (defaults: 60 s, 10 s and this build's staged program folder; another build's folder
+// measures that build against the same reference)
 #include "bench/idle/procstat.h"
 #include "platform/prompter/prompter.h"
 #include "platform/store/database.h"
@@ -145,15 +147,21 @@ void print(const Period& p, const idlebench::Rates& reference) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int seconds = 60, settle = 10;
+    QString staged = QStringLiteral(SPEAKER_PROGRAM_DIR);
     const QStringList args = app.arguments();
+    bool known = args.size() % 2 == 1;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--seconds"))
             seconds = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--settle"))
             settle = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--folder"))
+            staged = args[i + 1];
+        else
+            known = false;
     }
-    if (seconds < 1 || settle < 1 || args.size() % 2 == 0) {
-        std::fprintf(stderr, "usage: bench_idle [--seconds N] [--settle N]\n");
+    if (seconds < 1 || settle < 1 || !known) {
+        std::fprintf(stderr, "usage: bench_idle [--seconds N] [--settle N] [--folder DIR]\n");
         return 2;
     }
     for (const char* tool : {"Xvfb", "twm", "xdotool", "pulseaudio", "pactl", "lame"}) {
@@ -208,8 +216,7 @@ int main(int argc, char** argv) {
     }
 
     // The program's folder, with a bell long enough for the playing period.
-    if (!testsupport::copyProgramFolder(QStringLiteral(SPEAKER_PROGRAM_DIR), folder.path()))
-        return 1;
+    if (!testsupport::copyProgramFolder(staged, folder.path())) return 1;
     const QString wav = runtime.filePath(QStringLiteral("bench.wav"));
     const QString mp3 = QStringLiteral("music/bench.mp3");
     QDir(folder.path()).mkpath(QStringLiteral("music"));

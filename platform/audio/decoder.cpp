@@ -11,6 +11,8 @@ namespace {
 constexpr int kIdleBlocks = 4;
 // Blocks per stream and pass, so that one long decode does not starve the others.
 constexpr int kBlocksPerPass = 8;
+// How often a playing stream is topped up: its ring holds about 1.5 s (at 44.1 kHz).
+constexpr std::chrono::milliseconds kTopUp{100};
 }  // namespace
 
 Decoder::Decoder(Snapshot snapshot) : snapshot_(std::move(snapshot)), thread_([this] { run(); }) {}
@@ -52,7 +54,7 @@ void Decoder::run() {
         // A stream only starts to play, and new work only comes, through wake(): with nothing
         // playing there is nothing to look at until then.
         if (!busy && draining)
-            cv_.wait_for(lock, std::chrono::milliseconds(20), [&] { return stop_ || woken_; });
+            cv_.wait_for(lock, kTopUp, [&] { return stop_ || woken_; });
         else if (!busy)
             cv_.wait(lock, [&] { return stop_ || woken_; });
         woken_ = false;

@@ -1,6 +1,6 @@
 #pragma once
 // The thread that decodes ahead for every open stream of the PulseAudio device, so that the
-// audio callback only copies samples. It wakes on new work (wake()), and every 20 ms only
+// audio callback only copies samples. It wakes on new work (wake()), and every 100 ms only
 // while a stream plays and so drains what was decoded; with nothing playing it sleeps.
 
 #include "platform/audio/stream.h"
