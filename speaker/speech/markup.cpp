@@ -64,6 +64,11 @@ std::optional<int> MarkList::pauseOf(QChar ch) const {
     return std::nullopt;
 }
 
+int clampPause(double ms) {
+    if (!(ms > 0)) return 0;  // also NaN
+    return ms >= kMaxPauseMs ? kMaxPauseMs : static_cast<int>(ms);
+}
+
 MarkList getdelaystring(core::Dataset& q_delaytime) {
     MarkList list;
     const int descript = q_delaytime.fieldIndex(QStringLiteral("descript"));
@@ -74,7 +79,8 @@ MarkList getdelaystring(core::Dataset& q_delaytime) {
     for (int row = 0; row < q_delaytime.recordCount(); ++row) {
         if (!q_delaytime.value(row, enabled).toBool()) continue;
         const QString chars = q_delaytime.value(row, descript).toString();
-        const int pause = q_delaytime.value(row, delay).toInt();
+        // Read wide: a huge number must not wrap around to some other pause.
+        const int pause = clampPause(q_delaytime.value(row, delay).toDouble());
         for (QChar c : trimBlanks(chars)) {
             // Half of a surrogate pair would cut a character in two.
             if (c.isSurrogate() || list.pauseOf(c)) continue;

@@ -19,6 +19,10 @@ namespace speech {
 
 // The reading window: the next this many GBK bytes of the text.
 inline constexpr int kWindowBytes = 500;
+// The longest pause a mark or a setting can ask for: one hour. Larger values (a typing error,
+// a damaged table) are cut to it before any arithmetic, negative ones count as no pause.
+inline constexpr int kMaxPauseMs = 60 * 60 * 1000;
+int clampPause(double ms);
 
 // Break mark characters with the pause that follows each (`marklist`).
 struct MarkList {

@@ -9,11 +9,15 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace speech {
 
 namespace {
 // How often a worker waiting for `ttslock` looks again.
 constexpr int kLockPollMs = 10;
+// How often a pause looks whether the reading has been stopped or replaced.
+constexpr qint64 kPauseSliceMs = 50;
 
 bool blank(const QString& s) {
     return s.trimmed().isEmpty();
@@ -102,13 +106,16 @@ QString Tts::currentVoice() const {
 }
 
 void Tts::pause(int ms) {
-    if (ms <= 0 || ctx_.abandoned) return;
-    // The virtual clock runs every wait to its end deterministically; on the wall clock a
-    // departing owner must not wait for a long pause.
-    if (ctx_.clock.isVirtual())
-        ctx_.clock.sleepFor(ms);
-    else
-        ctx_.clock.waitFor(ms, [this] { return ctx_.abandoned.load(); });
+    ms = clampPause(ms);
+    // Stop, a new reading (which also ends a plan's window) or the owner leaving end the pause
+    // at once: a long pause must not keep the worker, and every reading behind it, waiting.
+    // Waited in slices so that both clocks notice within one.
+    const qint64 end = ctx_.clock.tickMs() + ms;
+    while (!stopping()) {
+        const qint64 left = end - ctx_.clock.tickMs();
+        if (left <= 0) return;
+        ctx_.clock.sleepFor(static_cast<int>(std::min<qint64>(left, kPauseSliceMs)));
+    }
 }
 
 void Tts::completed() {

@@ -192,6 +192,35 @@ TEST_F(ReadingTest, StopInTheMiddleOfASegmentEndsAfterItAndItsPause) {
     EXPECT_EQ(state().readcount, 0);
 }
 
+TEST_F(ReadingTest, StopCutsALongPauseAndTheNextReadingStartsAtOnce) {
+    speech::MarkList marks;
+    marks.marks = {{QChar(u'。'), 600 * 1000}};  // a ten-minute pause after each sentence
+    reading->reader().setMarklist(marks);
+    setText(QStringLiteral("第一句。第二句。"));
+    reading->SB_readClick();
+    while (events("speech.segment").empty()) clock.advance(10);
+    const qint64 started = msOf(events("speech.segment")[0]);
+    clock.advance(output->durationMs(0) + 5000);  // well inside the pause
+    ASSERT_TRUE(state().readbusy);
+    const qint64 stopped = clock.now().toMSecsSinceEpoch();
+    reading->SB_stopClick();
+    clock.advance(200);
+    EXPECT_FALSE(state().readbusy) << "the worker still sleeps in its pause";
+    const auto end = events("reading.end");
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_LT(msOf(end[0]) - stopped, 200);
+    EXPECT_LT(msOf(end[0]) - started, 60 * 1000);
+
+    // A new reading does not wait behind the old one.
+    setText(QStringLiteral("新的一句"));
+    reading->SB_readClick();
+    clock.advance(200);
+    ASSERT_EQ(events("speech.segment").size(), 2u);
+    EXPECT_EQ(events("speech.segment")[1].value(QStringLiteral("text")).toString(),
+              QStringLiteral("新的一句"));
+    runIdle();
+}
+
 TEST_F(ReadingTest, NormalCompletionCountsAndClearsIsspeaking) {
     struct Case {
         QString text;
