@@ -1,16 +1,30 @@
 #include "platform/audio/enginecore.h"
 
+#include "common/safeopen.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace platform::audio {
 
+namespace {
+// A file on a slow or vanished network folder may take this long to open and start decoding
+// before it counts as unplayable; the caller (often the user-interface thread) waits no longer.
+constexpr std::chrono::milliseconds kOpenTimeLimit{3000};
+}  // namespace
+
 AudioHandle EngineCore::openFile(const QString& path) {
     sync();
     if (!outputAvailable()) return 0;
-    SourceFormat format;
-    auto source = openSoundFile(path, format);
-    return source ? add(std::move(source), format) : 0;
+    // Opening and the first decode touch the disk: done on a thread of their own.
+    auto primed = common::runWithTimeLimit<std::shared_ptr<Stream>>(
+        [path]() -> std::shared_ptr<Stream> {
+            SourceFormat format;
+            auto source = openSoundFile(path, format);
+            return source ? prime(std::move(source), format) : nullptr;
+        },
+        kOpenTimeLimit);
+    return primed && *primed ? add(std::move(*primed)) : 0;
 }
 
 AudioHandle EngineCore::openMemory(const QByteArray& file) {
@@ -28,12 +42,22 @@ AudioHandle EngineCore::openPush(int rate, int channels) {
     return add(std::make_unique<PushSource>(channels), SourceFormat{rate, channels, 0});
 }
 
-AudioHandle EngineCore::add(std::unique_ptr<Source> source, const SourceFormat& format) {
+std::shared_ptr<Stream> EngineCore::prime(std::unique_ptr<Source> source,
+                                          const SourceFormat& format) {
     const bool push = source->isPush();
     auto stream = std::make_shared<Stream>(std::move(source), format, kRingBlocks);
     // A file counts as playable only when its first block decodes to real samples; this also
     // primes the stream so that it starts at once.
-    if (!push && (!stream->decodeAhead(1) || !stream->hasQueuedAudio())) return 0;
+    if (!push && (!stream->decodeAhead(1) || !stream->hasQueuedAudio())) return nullptr;
+    return stream;
+}
+
+AudioHandle EngineCore::add(std::unique_ptr<Source> source, const SourceFormat& format) {
+    auto stream = prime(std::move(source), format);
+    return stream ? add(std::move(stream)) : 0;
+}
+
+AudioHandle EngineCore::add(std::shared_ptr<Stream> stream) {
     AudioHandle h;
     {
         std::lock_guard lock(mutex_);

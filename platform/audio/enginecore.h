@@ -53,7 +53,11 @@ protected:
     mutable Mixer mixer_;  // the null device mixes from calls that only look
 
 private:
+    // A new stream, its first block decoded; null when a file does not decode.
+    static std::shared_ptr<Stream> prime(std::unique_ptr<Source> source,
+                                         const SourceFormat& format);
     AudioHandle add(std::unique_ptr<Source> source, const SourceFormat& format);
+    AudioHandle add(std::shared_ptr<Stream> stream);
     std::shared_ptr<Stream> find(AudioHandle h) const;
     qint64 frameBytes(const Stream& s) const { return 2LL * s.channels; }
 

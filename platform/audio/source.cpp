@@ -1,6 +1,6 @@
 #include "platform/audio/source.h"
 
-#include <QFile>
+#include "common/safeopen.h"
 
 #include <sndfile.h>
 
@@ -46,8 +46,8 @@ struct MemoryFile {
 
 class SndSource final : public Source {
 public:
-    SndSource(SndPtr file, std::unique_ptr<MemoryFile> memory)
-        : memory_(std::move(memory)), file_(std::move(file)) {}
+    SndSource(SndPtr file, std::unique_ptr<MemoryFile> memory, common::UniqueFd fd = {})
+        : fd_(std::move(fd)), memory_(std::move(memory)), file_(std::move(file)) {}
     long read(float* dst, long frames) override {
         sf_count_t n = sf_readf_float(file_.get(), dst, frames);
         return n > 0 ? static_cast<long>(n) : 0;  // a read error ends the stream
@@ -55,6 +55,7 @@ public:
     bool seek(qint64 frame) override { return sf_seek(file_.get(), frame, SEEK_SET) >= 0; }
 
 private:
+    common::UniqueFd fd_;                 // outlives file_, which reads from it
     std::unique_ptr<MemoryFile> memory_;  // outlives file_, which reads through it
     SndPtr file_;
 };
@@ -67,11 +68,15 @@ bool acceptable(const SF_INFO& info) {
 }  // namespace
 
 std::unique_ptr<Source> openSoundFile(const QString& path, SourceFormat& format) {
+    // Only a regular file: a pipe or a device in its place would block the open for good.
+    common::UniqueFd fd = common::openRegularForRead(path);
+    if (!fd) return nullptr;
     SF_INFO info{};
-    SndPtr file(sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
+    // The descriptor stays ours (closed after the file), whatever libsndfile does on failure.
+    SndPtr file(sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE));
     if (!file || !acceptable(info)) return nullptr;
     format = {info.samplerate, info.channels, info.frames};
-    return std::make_unique<SndSource>(std::move(file), nullptr);
+    return std::make_unique<SndSource>(std::move(file), nullptr, std::move(fd));
 }
 
 std::unique_ptr<Source> openSoundMemory(const QByteArray& data, SourceFormat& format) {

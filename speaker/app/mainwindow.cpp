@@ -108,6 +108,7 @@ Tf_speaker::Tf_speaker(core::Services& services, core::DM& dm, QWidget* parent)
     buildSettingsPage();
     RzPageControl1->setCurrentIndex(0);
     buildStatusBar();
+    buildProblemReports();
 
     Timer1 = new platform::Timer(*services_.clock, 200, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -157,6 +158,7 @@ Tf_speaker::~Tf_speaker() {
     if (textScheduler_) textScheduler_->playtext->stop();
     if (backgroundMusic_) backgroundMusic_->bj_timer2->stop();
     reading_.reset();
+    services_.preferencesObserver = nullptr;  // it reaches this window's status bar
 }
 
 // ---------------------------------------------------------------- building the window
@@ -544,7 +546,7 @@ void Tf_speaker::FormCreate() {
     voicePanel_->setAfterChange([this] {
         if (RzPageControl1->currentWidget() == TabSheet1) Memo1->setFocus();
     });
-    voicePanel_->fill(core::Preferences(services_.iniPath()).readInt(core::pref::Speaker));
+    voicePanel_->fill(services_.preferences().readInt(core::pref::Speaker));
     bjV1Remembered = bj_v1->value();
     fillHistory();
     // The bell grid of today, its buttons showing the loaded state.
@@ -603,7 +605,7 @@ void applyColors(QWidget* w, const QColor& background, const QColor& text) {
 }  // namespace
 
 void Tf_speaker::loadStartupPreferences() {
-    core::Preferences prefs(services_.iniPath());
+    core::Preferences prefs = services_.preferences();
     const core::StartupPreferences p = core::loadStartup(prefs, services_.clock->now().date());
     editorBackground_ = p.editorBackground;
     editorFontColor_ = p.editorFontColor;
@@ -670,7 +672,7 @@ void Tf_speaker::saveExitPreferences() {
     p.playmode = std::max(0, ComBox1->currentIndex());
     p.rzGroup4 = RzGroup4->opened();
     p.activePageIndex = RzPageControl2->currentIndex();
-    core::Preferences prefs(services_.iniPath());
+    core::Preferences prefs = services_.preferences();
     core::saveExit(prefs, p);
 }
 

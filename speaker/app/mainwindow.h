@@ -2,8 +2,10 @@
 // The main window: the clock strip, the four pages, menus, toolbar and status bar. It creates
 // and wires the subsystems and forwards its timers; the behaviour lives in the subsystems.
 
+#include "common/inifile.h"
 #include "speaker/core/prefvalues.h"
 
+#include <QDate>
 #include <QMainWindow>
 
 #include <array>
@@ -318,6 +320,11 @@ private:
     asrun::Fasrunlog* logWindow_ = nullptr;
     asrun::Fpreview* previewWindow_ = nullptr;
     void removeOldLogs(const QDate& today);
+    // problems with draft.dat and setinfo.ini, told in the status bar and the trace
+    void buildProblemReports();
+    void reportPreferencesProblem(common::IniFile::Problem problem, const QString& detail);
+    bool preferencesWriteTold_ = false;
+    bool preferencesDamageTold_ = false;
     // Last, so that a reading ends while everything it reaches is still there.
     std::unique_ptr<speech::ManualReading> reading_;
 };

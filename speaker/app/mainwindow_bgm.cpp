@@ -41,8 +41,7 @@ void Tf_speaker::buildBackgroundMusic() {
 }
 
 void Tf_speaker::showBackgroundMusic() {
-    backgroundMusic_->setFolder(
-        core::Preferences(services_.iniPath()).readString(core::pref::Mp3bj));
+    backgroundMusic_->setFolder(services_.preferences().readString(core::pref::Mp3bj));
     backgroundMusic_->setVolumes(defaultVolume, defaultVolume1);
 }
 

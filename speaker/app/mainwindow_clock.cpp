@@ -50,7 +50,7 @@ void Tf_speaker::afterClockStep() {
 
 void Tf_speaker::newDay(const QDate& today) {
     // The watch holds the date of the last rebuild; the preferences file only records it.
-    core::Preferences(services_.iniPath()).writeDate(core::pref::Opendate, today);
+    services_.preferences().writeDate(core::pref::Opendate, today);
     services_.trace->record(QStringLiteral("datechange"),
                             {{QStringLiteral("date"), core::dateText(today)}});
     emit dateChanged(today);

@@ -1,5 +1,7 @@
 #include "speaker/app/windows.h"
 
+#include "common/safeopen.h"
+#include "platform/prompter/prompter.h"
 #include "speaker/app/aboutwindow.h"
 #include "speaker/app/mainwindow.h"
 #include "speaker/bellschedule/bellscheduler.h"
@@ -42,6 +44,12 @@ std::vector<QWidget*> Windows::all() const {
 }
 
 std::unique_ptr<Windows> createWindows(core::Services& services) {
+    // A pipe or a device in place of the preferences would leave every setting unreadable
+    // and unsaved all day: the start ends with a message that says so.
+    if (common::fileKind(services.iniPath()) == common::FileKind::Other) {
+        services.prompter->showwarning(core::notARegularFileText(services.iniPath()));
+        return nullptr;
+    }
     auto w = std::make_unique<Windows>();
     w->DM = core::DM::create(services.programDir, *services.prompter);
     if (!w->DM) return nullptr;

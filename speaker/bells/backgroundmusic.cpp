@@ -194,7 +194,7 @@ void BackgroundMusic::bj_okClick() {
     folder_ = chosen;
     files_ = mp3Files(folder_);
     showFiles();
-    core::Preferences prefs(services_.iniPath());
+    core::Preferences prefs = services_.preferences();
     prefs.writeString(core::pref::Mp3bj, chosen);
 }
 

@@ -1,5 +1,7 @@
 #include "speaker/bells/musiclibrary.h"
 
+#include "common/safeopen.h"
+
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
 #include "platform/trace/trace.h"
@@ -21,12 +23,15 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace bells {
 namespace {
 
+// Something is there: a folder or a pipe in a track's place is not "missing" but unplayable,
+// and the channel says so.
 bool fileExists(const QString& path) {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    return common::fileKind(path) != common::FileKind::Missing;
 }
 
 const char* sourceName(MusicLibrary::Source source) {
@@ -142,7 +147,7 @@ void MusicLibrary::chooseFolder(Source source) {
     if (chosen.isEmpty()) return;
     folder->setFolder(chosen);
     folder->showIn(viewOf(source));
-    core::Preferences prefs(services_.iniPath());
+    core::Preferences prefs = services_.preferences();
     if (source == DefaultFolder) {
         setHint(source, QStringLiteral("默认目录"));
         prefs.writeString(core::pref::DefaultMusicPath, chosen);
@@ -294,7 +299,7 @@ void MusicLibrary::singleLoop(Source source) {
     channel_.setmanualplay();
     status(1, modeText("单曲循环", source));
     channel_.bassplay1(path, channel_.bar()->TrackBar4->value());
-    channel_.cycleplay = true;
+    channel_.cycleplay = channel_.hasStream();  // a file that did not open is not retried
 }
 
 void MusicLibrary::sequentialPlay(Source source) {
@@ -424,16 +429,26 @@ void MusicLibrary::startFolderRandom(const QString& folder, const QString& endTi
 
 void MusicLibrary::playTrack(Source source, int index, int volume, bool continuation) {
     const QString path = trackPath(source, index);
+    // Every start begins a new list play: tracks that failed before get another chance.
+    if (!continuation) failed_.clear();
     if (services_.trace)
         services_.trace->record(QStringLiteral("list.next"),
                                 {{"source", static_cast<int>(source)}, {"index", index}});
     // A start reports a missing file through the channel; the continuation skips it silently.
     if (continuation && !fileExists(channel_.resolved(path))) {
         skipping_ = true;
+        failed_.insert(path);
         return;
     }
     channel_.bassplay(path, volume);
     skipping_ = !channel_.hasStream();
+    if (skipping_) failed_.insert(path);
+}
+
+int MusicLibrary::nextUnfailed(Source source, int from, int count) {
+    for (int i = std::max(from, 0); i < count; ++i)
+        if (!failed_.contains(trackPath(source, i))) return i;
+    return -1;
 }
 
 bool MusicLibrary::trackEnded() const {
@@ -462,30 +477,37 @@ void MusicLibrary::Timer2Timer() {
     if (seqplay) {
         if (past) return;
         if (!ended) return;
-        if (count == 0) {
-            endListPlay();  // the source has no tracks left to go on with
+        // No tracks left to go on with, or every one has failed in this list play (no retry
+        // storm on a list of broken files).
+        const int first = count == 0 ? -1 : nextUnfailed(source, 0, count);
+        if (first < 0) {
+            endListPlay();
             return;
         }
-        if (listindex < count - 1) {
-            ++listindex;
+        if (const int next = nextUnfailed(source, listindex + 1, count); next >= 0) {
+            listindex = next;
             makeCurrent(source, listindex);
             playTrack(source, listindex, channel_.itemvolume, true);
         } else {
             makeCurrent(source, 0);
             if (listloop || channel_.manualplay) {
-                listindex = 0;
-                playTrack(source, 0, channel_.itemvolume, true);
+                listindex = first;
+                makeCurrent(source, first);
+                playTrack(source, first, channel_.itemvolume, true);
             } else {
                 channel_.mp3_stopClick();
             }
         }
     }
     if (randplay && !past && ended) {
-        if (count == 0) {
+        std::vector<int> candidates;
+        for (int i = 0; i < count; ++i)
+            if (!failed_.contains(trackPath(source, i))) candidates.push_back(i);
+        if (candidates.empty()) {
             endListPlay();
             return;
         }
-        listindex = pick(count);
+        listindex = candidates[static_cast<std::size_t>(pick(static_cast<int>(candidates.size())))];
         makeCurrent(source, listindex);
         playTrack(source, listindex, channel_.itemvolume, true);
     }

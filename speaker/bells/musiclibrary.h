@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -107,6 +108,8 @@ private:
     // Plays track `index` of list play; a failed open is skipped on the next tick.
     void playTrack(Source source, int index, int volume, bool continuation = false);
     bool trackEnded() const;
+    // The first track at or after `from` that has not failed in this list play; -1 if none.
+    int nextUnfailed(Source source, int from, int count);
     void endListPlay();
     int pick(int count) const;
     void setHint(Source source, const QString& prefix);
@@ -126,6 +129,9 @@ private:
     // The last track list play started failed to open: it counts as ended, so the next tick
     // moves on even after the progress tick has reset the bar of the empty channel.
     bool skipping_ = false;
+    // Tracks (by path) that were missing or did not open since the list play began: skipped
+    // until the next start, so a broken track is not tried again every second.
+    QSet<QString> failed_;
 };
 
 }  // namespace bells

@@ -1,5 +1,7 @@
 #include "speaker/bells/playbackchannel.h"
 
+#include "common/safeopen.h"
+
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
 #include "platform/trace/trace.h"
@@ -126,13 +128,14 @@ void PlaybackChannel::open(const QString& given, int volume, bool repeat) {
     mp3stream = engine_ ? engine_->openFile(path) : 0;
     if (!hasStream()) {
         mp3stream = 0;
-        const bool exists = QFileInfo(path).isFile();
-        status(3, exists ? QStringLiteral("不能播放:") + path
-                         : QStringLiteral("文件：") + path + QStringLiteral(" 不存在"));
+        const QString why = failureText(path);
+        status(3, why);
         if (services_.trace)
             services_.trace->record(
                 QStringLiteral("channel.fail"),
-                {{"file", path}, {"reason", exists ? "unplayable" : "missing"}});
+                {{"file", path},
+                 {"reason",
+                  common::fileKind(path) == common::FileKind::Missing ? "missing" : "unplayable"}});
         return;
     }
     emit streamOpened();
@@ -253,6 +256,20 @@ bool PlaybackChannel::probe(const QString& path) {
     if (!hasStream()) mp3stream = 0;
     if (hasStream()) emit streamOpened();
     return hasStream();
+}
+
+QString PlaybackChannel::failureText(const QString& path) {
+    switch (common::fileKind(path)) {
+        case common::FileKind::Missing:
+            return QStringLiteral("文件：") + path + QStringLiteral(" 不存在");
+        case common::FileKind::Regular:
+            return QStringLiteral("不能播放:") + path;
+        case common::FileKind::Directory:
+        case common::FileKind::Other:
+            break;
+    }
+    // A folder, a named pipe or a device where a sound file should be.
+    return QStringLiteral("不能播放:") + path + QStringLiteral(" (不是普通文件)");
 }
 
 QString PlaybackChannel::progressText(int position, int length) {

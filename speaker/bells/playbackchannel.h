@@ -88,6 +88,9 @@ public:
     double positionSeconds() const;
     const QString& currentFile() const { return currentFile_; }
 
+    // Why `path` did not open, as status panel 3 says it: missing, or there but not playable
+    // (a damaged file, or a folder, pipe or device in its place).
+    static QString failureText(const QString& path);
     // " %.2d / %.2d ": position and length in whole seconds, at least two digits each.
     static QString progressText(int position, int length);
 

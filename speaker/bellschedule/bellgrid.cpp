@@ -1,5 +1,9 @@
 #include "speaker/bellschedule/bellgrid.h"
 
+#include "common/timetext.h"
+
+#include <QColor>
+
 #include "speaker/core/dataset.h"
 
 namespace bellschedule {
@@ -95,7 +99,19 @@ int BellGrid::columnCount(const QModelIndex& parent) const {
 QVariant BellGrid::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     if (role == Qt::DisplayRole) return cell(index.row() + 1, index.column());
+    // A time that is not valid shows as such: the row does not play.
+    const bool timeColumn = index.column() == ColStart || index.column() == ColEnd;
+    if (timeColumn && !hasValidTimes(index.row() + 1)) {
+        if (role == Qt::BackgroundRole) return QColor(192, 0, 0);
+        if (role == Qt::ToolTipRole)
+            return QStringLiteral("开始时间或结束时间无效，这个铃声不播放");
+    }
     return {};
+}
+
+bool BellGrid::hasValidTimes(int row) const {
+    auto valid = [](const QString& t) { return t.size() == 8 && common::isTimeText(t); };
+    return valid(cell(row, ColStart)) && valid(cell(row, ColEnd));
 }
 
 QVariant BellGrid::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -51,6 +51,9 @@ public:
     void setRow(int row, const Cells& cells);
     void clear() { setEntryRows(0); }
 
+    // Both times of grid row `row` are "hh:mm:ss": a row without them never plays (an empty
+    // start time would otherwise compare as midnight).
+    bool hasValidTimes(int row) const;
     // The cells of the current row of a dataset of table sch_det, with the mark cleared.
     static Cells cellsOf(const core::Dataset& entries, int datasetRow);
     // Widths of the columns as the grid shows them (0: hidden).

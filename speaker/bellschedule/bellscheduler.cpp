@@ -1,5 +1,6 @@
 #include "speaker/bellschedule/bellscheduler.h"
 
+#include "common/safeopen.h"
 #include "common/timetext.h"
 #include "controls/grids.h"
 #include "controls/icons.h"
@@ -222,6 +223,7 @@ void BellScheduler::getsgrid2data() {
     grid_.setEntryRows(n);
     for (int r = 0; r < n; ++r) grid_.setRow(r + 1, BellGrid::cellsOf(entries, r));
     // A bell that plays goes on; its events keep the row it started from.
+    reportInvalidTimes();
 }
 
 void BellScheduler::readClock() {
@@ -252,7 +254,28 @@ const QString& BellScheduler::nowText() {
 }
 
 bool BellScheduler::insideWindow(int row, const QString& now) const {
-    return grid_.cell(row, BellGrid::ColStart) < now && now < grid_.cell(row, BellGrid::ColEnd);
+    return grid_.cell(row, BellGrid::ColStart) < now && now < grid_.cell(row, BellGrid::ColEnd) &&
+           grid_.hasValidTimes(row);
+}
+
+void BellScheduler::reportInvalidTimes() {
+    int first = 0, count = 0;
+    for (int r = 1; r <= grid_.entryRows(); ++r) {
+        if (grid_.hasValidTimes(r)) continue;
+        if (++count == 1) first = r;
+        services_.trace->record(QStringLiteral("bell.invalid"),
+                                {{"row", r},
+                                 {"name", grid_.cell(r, BellGrid::ColName)},
+                                 {"playtime", grid_.cell(r, BellGrid::ColStart)},
+                                 {"endtime", grid_.cell(r, BellGrid::ColEnd)}});
+    }
+    if (count == 0) return;
+    QString text =
+        QStringLiteral("铃声“%1”的开始时间“%2”或结束时间“%3”无效，不播放")
+            .arg(grid_.cell(first, BellGrid::ColName), grid_.cell(first, BellGrid::ColStart),
+                 grid_.cell(first, BellGrid::ColEnd));
+    if (count > 1) text += QStringLiteral("（共 %1 个铃声时间无效）").arg(count);
+    status(3, text);
 }
 
 void BellScheduler::chkhaveplayed() {
@@ -382,13 +405,13 @@ void BellScheduler::playschrow(int row) {
     }
     if (model == kSingle) {
         const QString path = resolvePath(file.trimmed());
-        if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        if (common::fileKind(path) == common::FileKind::Missing) {
             failed(row, "missing", QStringLiteral("文件：") + file + QStringLiteral(" 不存在"));
             return;
         }
         // Tried first, so that a file that does not open leaves what plays alone.
         if (!playable(path)) {
-            failed(row, "unplayable", QStringLiteral("不能播放:") + path);
+            failed(row, "unplayable", bells::PlaybackChannel::failureText(path));
             return;
         }
         channel_.setRunningButtons();
@@ -559,7 +582,8 @@ void BellScheduler::manualTest(int row) {
         return;
     }
     const QString path = resolvePath(file.trimmed());
-    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+    // Anything there goes to the channel, which says why it does not play.
+    if (common::fileKind(path) != common::FileKind::Missing) {
         library_.seqplay = library_.randplay = false;
         channel_.setmanualplay();
         channel_.bassplay(path, channel_.bar()->TrackBar4->value());

@@ -149,6 +149,8 @@ public:
 
 private:
     bool insideWindow(int row, const QString& now) const;
+    // Rows whose start or end is not a time: said once per rebuild (status bar, trace).
+    void reportInvalidTimes();
     bool playable(const QString& path) const;
     void readClock();
     // "hh:mm:ss" of the clock now; also sets nowDay_.

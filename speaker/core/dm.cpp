@@ -1,12 +1,15 @@
 #include "speaker/core/dm.h"
 
+#include <QFileInfo>
 #include <QSignalBlocker>
 
 #include <optional>
 
 #include "common/paths.h"
+#include "common/safeopen.h"
 #include "common/timetext.h"
 #include "platform/prompter/prompter.h"
+#include "speaker/core/dbproblem.h"
 
 namespace core {
 
@@ -17,6 +20,15 @@ bool yes(const QVariant& v) {
 }
 
 }  // namespace
+
+QString notARegularFileText(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    return name +
+           QStringLiteral(
+               " 不是普通文件（可能是管道或设备），程序不能启动。请删除或改名后，"
+               "从备份恢复 ") +
+           name + QStringLiteral("，再启动程序。");
+}
 
 const QString DM::mp3Sql =
     QStringLiteral("select * from sch_det where scheduling=:aa order by playtime,id");
@@ -117,10 +129,18 @@ DM::DM(const QString& programDir, platform::Prompter& prompter, QObject* parent)
 
 Dataset* DM::make(const QString& name) {
     auto* ds = new Dataset(conn_, name, this);
-    // Database errors that no rule names surface as the platform's error box.
-    connect(ds, &Dataset::failed, this, [this](const QString& text) {
+    // Database errors that no rule names: the user reads what is wrong with draft.dat and what
+    // to do; the engine's English text goes to the status bar and the trace (problem()). The
+    // box comes once per kind and dataset, so a failing rebuild does not repeat it all day.
+    connect(ds, &Dataset::failed, this, [this, ds](const QString& text) {
+        const DatabaseProblem p = describeDatabaseError(ds->objectName(), text);
+        emit problem(ds->objectName(), text);
+        const QString key =
+            ds->objectName() + QLatin1Char('/') + QString::number(static_cast<int>(p.kind));
+        if (told_.contains(key)) return;
+        told_.insert(key);
         prompter_.message(
-            {platform::MessageKind::Error, QStringLiteral("Error"), text, QMessageBox::Ok});
+            {platform::MessageKind::Error, QStringLiteral("Error"), p.text, QMessageBox::Ok});
     });
     return ds;
 }
@@ -141,6 +161,12 @@ bool DM::connectAndOpen() {
 std::unique_ptr<DM> DM::create(const QString& programDir, platform::Prompter& prompter,
                                QObject* parent) {
     std::unique_ptr<DM> dm(new DM(programDir, prompter, parent));
+    // A pipe or a device in the file's place would block the first read for good.
+    if (common::fileKind(dm->dataPath_) == common::FileKind::Other) {
+        prompter.showwarning(QStringLiteral("数据连接失败!\n") +
+                             notARegularFileText(dm->dataPath_));
+        return nullptr;
+    }
     if (!dm->connectAndOpen()) {
         prompter.showwarning(QStringLiteral("数据连接失败!"));
         return nullptr;

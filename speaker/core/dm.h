@@ -4,6 +4,7 @@
 // plan or timetable entry passes before it is stored.
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -16,6 +17,10 @@ class Prompter;
 }
 
 namespace core {
+
+// The message that ends the start when a pipe or a device stands where the file named by
+// `path` (draft.dat, setinfo.ini) should be.
+QString notARegularFileText(const QString& path);
 
 class DM : public QObject {
     Q_OBJECT
@@ -62,6 +67,10 @@ public:
     bool checkPlan(Dataset& ds);
     bool checkEntry(Dataset& ds);
 
+signals:
+    // A dataset failed; `detail` is the engine's own (English) text.
+    void problem(const QString& dataset, const QString& detail);
+
 private:
     DM(const QString& programDir, platform::Prompter& prompter, QObject* parent);
     bool connectAndOpen();
@@ -86,6 +95,7 @@ private:
     Dataset* qTelltime_;
     Dataset* qDelaytime_;
     Dataset* qTmptime_;
+    QSet<QString> told_;  // dataset and kind of the problems a box has shown
 };
 
 }  // namespace core

@@ -6,8 +6,9 @@
 
 namespace core {
 
-Preferences::Preferences(const QString& iniPath)
-    : file_(iniPath), programFolder_(common::addbackslash(QFileInfo(iniPath).absolutePath())) {}
+Preferences::Preferences(const QString& iniPath, common::IniFile::Observer observer)
+    : file_(iniPath, std::move(observer)),
+      programFolder_(common::addbackslash(QFileInfo(iniPath).absolutePath())) {}
 
 std::optional<QString> Preferences::readRaw(const char* section, const char* key) const {
     return file_.read(QString::fromUtf8(section), QString::fromUtf8(key));

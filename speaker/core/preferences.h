@@ -1,7 +1,8 @@
 #pragma once
 // The user preferences in setinfo.ini. Nothing is cached: each read opens the file and each
 // write loads, changes and saves it, at the moment the feature needs the value. A missing file,
-// section or key, or a value that does not parse, gives the default. Failed writes are silent.
+// section or key, or a value that does not parse, gives the default. Failed writes go to the
+// observer (the main window says so once in its status bar).
 #include "common/inifile.h"
 #include "speaker/core/prefkeys.h"
 #include "speaker/core/prefvalues.h"
@@ -16,7 +17,8 @@ namespace core {
 class Preferences {
 public:
     // `iniPath` is setinfo.ini; its folder is the program folder of the folder defaults.
-    explicit Preferences(const QString& iniPath);
+    // `observer` hears of writes that failed or that kept a damaged file aside.
+    explicit Preferences(const QString& iniPath, common::IniFile::Observer observer = {});
 
     const QString& path() const { return file_.path(); }
     // With a trailing "/".

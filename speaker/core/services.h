@@ -3,6 +3,8 @@
 // wires the wall clock, real boxes and the desktop; tests and the rehearsal wire the virtual
 // clock, scripted answers and fakes.
 
+#include "speaker/core/preferences.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -37,8 +39,13 @@ struct Services {
     // Sounds a tone of `hz` for `ms` without waiting for it.
     std::function<void(int hz, int ms)> beep;
 
+    // Hears of preference writes that failed or kept a damaged setinfo.ini aside; may be empty.
+    common::IniFile::Observer preferencesObserver;
+
     QString programFile(const QString& name) const { return programDir + name; }
     QString iniPath() const { return programFile(QStringLiteral("setinfo.ini")); }
+    // setinfo.ini, its problems reported to the observer.
+    Preferences preferences() const { return Preferences(iniPath(), preferencesObserver); }
 };
 
 }  // namespace core

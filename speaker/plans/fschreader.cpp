@@ -355,7 +355,7 @@ void Tfschreader::FormShow() {
     if (voice >= 0 && voice < flatComboBox1->count()) flatComboBox1->setCurrentIndex(voice);
     getcomb_title();
     // The role items name the voices; the reading itself reads the roles when it starts.
-    const speech::Readers readers = speech::getreader(core::Preferences(services_.iniPath()));
+    const speech::Readers readers = speech::getreader(services_.preferences());
     for (std::size_t i = 0; i < roleItems.size(); ++i) roleItems[i]->setText(readers.captions[i]);
     comb_title->setFocus();
 }

@@ -85,12 +85,12 @@ bool askPassword(core::Services& services, Tf_password& dialog) {
 }
 
 QString storedPassword(const core::Services& services) {
-    return core::Preferences(services.iniPath()).readString(core::pref::Pwd);
+    return services.preferences().readString(core::pref::Pwd);
 }
 
 PasswordChange changePassword(core::Services& services, const QString& oldText,
                               const QString& newText, const QString& confirmText) {
-    core::Preferences prefs(services.iniPath());
+    core::Preferences prefs = services.preferences();
     if (prefs.readString(core::pref::Pwd) != oldText.trimmed()) {
         services.prompter->showwarning(QStringLiteral("旧密码不对"));
         return PasswordChange::WrongOld;

@@ -46,7 +46,7 @@ ManualReading::ManualReading(core::Services& services, const Widgets& widgets, Q
     readcycled->setObjectName(QStringLiteral("readcycled"));
     connect(readcycled, &platform::Timer::timeout, this, &ManualReading::readcycledTimer);
 
-    const core::Preferences prefs(services_.iniPath());
+    const core::Preferences prefs = services_.preferences();
     looptimes = prefs.readInt(core::pref::Readtimes);
     loopinterval = prefs.readInt(core::pref::Intervaltime);
 
@@ -74,7 +74,9 @@ ManualReading::~ManualReading() {
     editor_.reset();
 }
 
-void ManualReading::setLoopDialog(TFcycleread* dialog) { loopDialog_ = dialog; }
+void ManualReading::setLoopDialog(TFcycleread* dialog) {
+    loopDialog_ = dialog;
+}
 
 QToolButton* ManualReading::button(const char* name) const {
     return w_.toolbar ? w_.toolbar->findChild<QToolButton*>(QString::fromLatin1(name)) : nullptr;
@@ -102,9 +104,9 @@ void ManualReading::buildContextMenu() {
 }
 
 ReadingSettings ManualReading::settings() {
-    const core::Preferences prefs(services_.iniPath());
+    const core::Preferences prefs = services_.preferences();
     ReadingSettings s;
-    s.starpause = prefs.readInt(core::pref::Delay2);
+    s.starpause = clampPause(prefs.readInt(core::pref::Delay2));
     s.datetimetype = datetimetype ? datetimetype() : prefs.readInt(core::pref::Datetimetype);
     const Readers readers = getreader(prefs);
     for (int i = 0; i < 6; ++i) s.roleVoices[i] = readers.displayNames[i];
@@ -184,7 +186,7 @@ void ManualReading::sb_jexuClick() {
 
 void ManualReading::N3Click() {
     const QTextCursor c = w_.memo->textCursor();
-    core::Preferences prefs(services_.iniPath());
+    core::Preferences prefs = services_.preferences();
     // Stored in bytes of the text measure, the unit older settings files hold.
     prefs.writeInt(core::pref::Lastposi, common::gbkOffset(w_.memo->toPlainText(), c.position()));
     bool ok = false;
@@ -195,7 +197,7 @@ void ManualReading::N3Click() {
 
 void ManualReading::N41Click() {
     if (voiceMissing()) return;
-    const core::Preferences prefs(services_.iniPath());
+    const core::Preferences prefs = services_.preferences();
     const int stored = prefs.readInt(core::pref::Lastposi);
     if (stored != 0) {
         QTextCursor c = w_.memo->textCursor();

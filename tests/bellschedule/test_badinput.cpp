@@ -77,6 +77,45 @@ TEST_F(BadInput, RowStaysMarkedStatusSaysWhyAndTheBellPlaysOn) {
     EXPECT_TRUE(stops[0].value(QStringLiteral("t")).toString().contains(QLatin1String("08:10:00")));
 }
 
+TEST_F(BadInput, EntryWithoutAValidStartOrEndNeverPlays) {
+    const QString bell = wav(QStringLiteral("bell.wav"), 20);
+    Entry noStart = entry(bell, "", "08:05:00", "单曲播放");
+    noStart.name = QStringLiteral("无开始");
+    noStart.loop = true;  // would play from midnight to 08:05 if "" counted as a time
+    Entry badEnd = entry(bell, "08:01:00", "8:3", "单曲播放");
+    badEnd.name = QStringLiteral("坏结束");
+    Entry good = entry(bell, "08:02:00", "08:02:30", "单曲播放");
+    good.name = QStringLiteral("好");
+    addTimetable(QStringLiteral("时间"), {noStart, badEnd, good});
+    start(QStringLiteral("时间"));
+    // Told once, at the rebuild: the status bar names the first, the trace every one.
+    EXPECT_TRUE(statusPanels[3].contains(QStringLiteral("无开始")))
+        << statusPanels[3].toStdString();
+    EXPECT_TRUE(statusPanels[3].contains(QStringLiteral("无效")));
+    EXPECT_EQ(trace.events(QStringLiteral("bell.invalid")).size(), 2u);
+    // The grid shows them.
+    for (int row : {1, 2}) {
+        const int r = [&] {
+            for (int i = 1; i <= bells->grid().entryRows(); ++i)
+                if (bells->grid().cell(i, BellGrid::ColName) ==
+                    (row == 1 ? QStringLiteral("无开始") : QStringLiteral("坏结束")))
+                    return i;
+            return 0;
+        }();
+        ASSERT_GT(r, 0);
+        EXPECT_FALSE(bells->grid().hasValidTimes(r));
+        EXPECT_TRUE(bells->grid()
+                        .data(bells->grid().index(r - 1, BellGrid::ColStart), Qt::ToolTipRole)
+                        .isValid());
+    }
+    advanceTo(QTime(8, 6, 0));
+    QStringList started;
+    for (const auto& e : trace.events(QStringLiteral("bell.start")))
+        started << e.value(QStringLiteral("name")).toString();
+    EXPECT_EQ(started, QStringList{QStringLiteral("好")});
+    EXPECT_EQ(trace.events(QStringLiteral("bell.invalid")).size(), 2u);
+}
+
 TEST_F(BadInput, TimetableNamesAsTheyAre) {
     const QString bell = wav(QStringLiteral("bell.wav"), 3);
     const QString long50 = QString(50, QChar(0x94c3));  // 铃 × 50

@@ -3,8 +3,10 @@
 #include "speaker/check/fcheckunplay.h"
 
 #include "tests/bells/bellsfixture.h"
+#include "tests/support/fifo.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -83,6 +85,25 @@ TEST_F(CheckUnplayable, RunningTheCheckStopsWhatPlays) {
     // The channel keeps the last probe's stream, not playing.
     ASSERT_TRUE(channel->hasStream());
     EXPECT_NE(engine->state(channel->mp3stream), platform::AudioEngine::State::Playing);
+}
+
+TEST_F(CheckUnplayable, APipeAmongTheFilesIsListedWithoutBlocking) {
+    const QString f = folder("pipes");
+    testsupport::FifoWatchdog fifo(path("pipes/a pipe.mp3"));
+    ASSERT_TRUE(fifo.made());
+    const QString link = path("pipes/b link.wav");
+    ASSERT_TRUE(QFile::link(fifo.path(), link));
+    wav("pipes/c good.wav", 1);
+    window.setFolder(f);
+    window.Button9Click();
+    EXPECT_FALSE(fifo.fired()) << "a probe blocked on the pipe";
+    // What the folder list shows of them is listed as unplayable, the good file is not.
+    QStringList expected;
+    for (const QString& p : {fifo.path(), link})
+        for (int i = 0; i < window.DefaultListBox1->count(); ++i)
+            if (f + '/' + window.DefaultListBox1->item(i)->text() == p) expected << p;
+    EXPECT_FALSE(expected.isEmpty()) << "the folder list shows no pipe: nothing was tested";
+    EXPECT_EQ(window.Memo1->toPlainText(), expected.join('\n'));
 }
 
 TEST_F(CheckUnplayable, AnEmptyFolderMakesTheCheckDoNothing) {

@@ -2,13 +2,18 @@
 #include "common/textcodec.h"
 #include "speaker/core/preferencelists.h"
 #include "speaker/core/preferences.h"
+#include "tests/support/fifo.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -418,6 +423,129 @@ TEST_F(PreferencesTest, UnwritableLocationsAreIgnored) {
         EXPECT_EQ(inRo.readInt(pref::Rate), 1);
         ::chmod(QFile::encodeName(roDir).constData(), 0755);
     }
+}
+
+// A file holding every key with a value of its own, and what each key must read.
+std::pair<QString, std::map<QString, QString>> everyKeyFile() {
+    QString text;
+    std::map<QString, QString> values;
+    QString section;
+    int n = 0;
+    for (const pref::KeyInfo& k : pref::allKeys()) {
+        QString v;
+        switch (k.type) {
+            case pref::Type::Bool:
+                v = QString::number(n % 2);
+                break;
+            case pref::Type::Int:
+                v = QString::number(100 + n);
+                break;
+            case pref::Type::String:
+                v = QStringLiteral("值 %1 ").arg(n).trimmed();
+                break;
+            case pref::Type::Color:
+                v = QStringLiteral("clRed");
+                break;
+            case pref::Type::FontStyle:
+                v = QStringLiteral("[fsBold]");
+                break;
+            case pref::Type::Date:
+                v = QStringLiteral("2020-01-02");
+                break;
+        }
+        ++n;
+        if (section != QString::fromUtf8(k.section)) {
+            section = QString::fromUtf8(k.section);
+            text += QStringLiteral("[%1]\r\n").arg(section);
+        }
+        text += QStringLiteral("%1=%2\r\n").arg(QString::fromUtf8(k.key), v);
+        values[section + '/' + k.key] = v;
+    }
+    return {text, values};
+}
+
+QByteArray utf16(const QString& text, QStringEncoder::Encoding encoding) {
+    QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+    return encoder(text);
+}
+
+// Two lines of NUL bytes in the middle, as a power cut during a write leaves them.
+QByteArray withNuls(const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    const qsizetype middle = bytes.indexOf("\r\n", bytes.size() / 2) + 2;
+    return bytes.insert(middle, QByteArray(37, '\0') + "\r\n" + QByteArray(5, '\0'));
+}
+
+TEST_F(PreferencesTest, UnusualFilesKeepEveryKeyThroughARun) {
+    const auto [text, values] = everyKeyFile();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool damaged;  // kept as setinfo.ini.bad and said so
+    } cases[] = {
+        {"UTF-16LE with BOM", utf16(text, QStringEncoder::Utf16LE), false},
+        {"UTF-16BE with BOM", utf16(text, QStringEncoder::Utf16BE), false},
+        {"NUL bytes", withNuls(text), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(iniPath() + ".bad");
+        writeFile(c.bytes);
+        std::vector<common::IniFile::Problem> told;
+        Preferences prefs(iniPath(),
+                          [&](common::IniFile::Problem p, const QString&) { told.push_back(p); });
+        // A run: the start-up list (it writes memocolor and Opendate), a setting saved.
+        (void)core::loadStartup(prefs, QDate(2026, 12, 14));
+        prefs.writeInt(pref::Datetimetype, 3);
+        for (const auto& [id, value] : values) {
+            const QStringList parts = id.split('/');
+            const QString expected = parts[1] == "Opendate"       ? QStringLiteral("2026-12-14")
+                                     : parts[1] == "Datetimetype" ? QStringLiteral("3")
+                                                                  : value;
+            EXPECT_EQ(prefs.readRaw(parts[0].toUtf8().constData(), parts[1].toUtf8().constData()),
+                      expected)
+                << id.toStdString();
+        }
+        EXPECT_TRUE(common::isUtf8(readFile()));
+        EXPECT_FALSE(readFile().contains('\0'));
+        QFile bad(iniPath() + ".bad");
+        EXPECT_EQ(bad.exists(), c.damaged);
+        if (c.damaged) {
+            ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+            EXPECT_EQ(bad.readAll(), c.bytes);  // the damaged file as it was
+            ASSERT_EQ(told.size(), 1u);         // said once, though the run wrote three times
+            EXPECT_EQ(told[0], common::IniFile::Problem::DamagedKept);
+        } else {
+            EXPECT_TRUE(told.empty());
+        }
+    }
+}
+
+TEST_F(PreferencesTest, PipeOrFolderInPlaceOfTheFileNeitherBlocksNorLosesAWrite) {
+    std::vector<QString> told;
+    auto observe = [&](common::IniFile::Problem p, const QString& detail) {
+        EXPECT_EQ(p, common::IniFile::Problem::WriteFailed);
+        told.push_back(detail);
+    };
+    ASSERT_TRUE(QDir().mkpath(iniPath()));
+    {
+        Preferences prefs(iniPath(), observe);
+        EXPECT_EQ(prefs.readInt(pref::Rate), 1);
+        prefs.writeInt(pref::Rate, 5);
+        EXPECT_EQ(told.size(), 1u);
+        EXPECT_TRUE(QFileInfo(iniPath()).isDir());
+    }
+    ASSERT_TRUE(QDir().rmdir(iniPath()));
+    testsupport::FifoWatchdog fifo(iniPath());
+    ASSERT_TRUE(fifo.made());
+    {
+        Preferences prefs(iniPath(), observe);
+        EXPECT_EQ(prefs.readInt(pref::Rate), 1);
+        prefs.writeInt(pref::Rate, 5);
+        EXPECT_EQ(told.size(), 2u);
+    }
+    EXPECT_FALSE(fifo.fired()) << "a read or write blocked on the pipe";
+    EXPECT_FALSE(QFile::exists(iniPath() + ".bad"));
 }
 
 TEST_F(PreferencesTest, ExitAlwaysWritesPromptToneZero) {

@@ -1,0 +1,56 @@
+#include "common/safeopen.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
+namespace common {
+
+FileKind fileKind(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return FileKind::Missing;
+    if (S_ISREG(st.st_mode)) return FileKind::Regular;
+    if (S_ISDIR(st.st_mode)) return FileKind::Directory;
+    return FileKind::Other;
+}
+
+UniqueFd::~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+UniqueFd openRegularForRead(const QString& path, OpenFailure* failure) {
+    auto fail = [failure](OpenFailure why) {
+        if (failure) *failure = why;
+        return UniqueFd{};
+    };
+    if (path.isEmpty()) return fail(OpenFailure::Missing);
+    // O_NONBLOCK: opening a pipe without a writer returns at once instead of waiting for one.
+    UniqueFd fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd) {
+        if (errno == ENOENT || errno == ENOTDIR) return fail(OpenFailure::Missing);
+        return fail(OpenFailure::Unreadable);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return fail(OpenFailure::Unreadable);
+    if (!S_ISREG(st.st_mode)) return fail(OpenFailure::NotRegular);
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return fail(OpenFailure::Unreadable);
+    if (failure) *failure = OpenFailure::None;
+    return fd;
+}
+
+}  // namespace common
