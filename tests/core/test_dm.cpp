@@ -311,3 +311,25 @@ TEST_F(DmTest, FlagsFollowTheirDatasets) {
 }
 
 #endif
+
+TEST_F(DmTest, ReadOnlyDatabaseSaysWhatIsWrongInChinese) {
+    // Writes refused as on a read-only file or medium, whoever runs the test.
+    ASSERT_TRUE(dm->conn1().exec(QStringLiteral("PRAGMA query_only=1")));
+    QStringList details;
+    QObject::connect(dm.get(), &core::DM::problem,
+                     [&](const QString&, const QString& detail) { details << detail; });
+    core::Dataset& holidays = dm->Q_holiday();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ASSERT_TRUE(holidays.append());
+        holidays.setField("date", QDate(2026, 12, 25));
+        EXPECT_FALSE(holidays.post());
+        holidays.cancel();
+    }
+    ASSERT_EQ(details.size(), 2);
+    EXPECT_TRUE(details[0].contains("readonly")) << details[0].toStdString();
+    ASSERT_EQ(prompter.shown().size(), 1u);  // the box once; the detail each time
+    const QString text = prompter.shown()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("draft.dat"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("只读")));
+    EXPECT_FALSE(text.contains(QStringLiteral("readonly")));
+}
