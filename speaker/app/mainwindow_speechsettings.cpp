@@ -130,7 +130,7 @@ void Tf_speaker::buildSpeechSettings(Windows& w) {
         save->setObjectName(QStringLiteral("BitBtn6"));
         group->layout()->addWidget(save);
         connect(save, &QPushButton::clicked, this, [this] {
-            core::Preferences prefs(services_.iniPath());
+            core::Preferences prefs = services_.preferences();
             prefs.writeBool(core::pref::Isdealy, chk_delay1->isChecked());
             prefs.writeInt(core::pref::Delay1, S_delay1->value());
             prefs.writeInt(core::pref::Delay2, S_delay2->value());
@@ -144,7 +144,7 @@ void Tf_speaker::buildSpeechSettings(Windows& w) {
 }
 
 void Tf_speaker::refreshRoleCaptions() {
-    const speech::Readers readers = speech::getreader(core::Preferences(services_.iniPath()));
+    const speech::Readers readers = speech::getreader(services_.preferences());
     for (int i = 0; i < 6; ++i)
         if (auto* a = findChild<QAction*>(QStringLiteral("Nreader%1").arg(i + 1)))
             a->setText(readers.captions[size_t(i)]);

@@ -261,7 +261,7 @@ void DocumentEditor::N23Click() {
     if (services_.prompter->exec(dialog) == QDialog::Accepted)
         w_.memo->setFont(dialog.selectedFont());
     // Written whether or not the dialog was confirmed.
-    core::Preferences prefs(services_.iniPath());
+    core::Preferences prefs = services_.preferences();
     const QFont font = w_.memo->font();
     if (hooks_.fontColor) prefs.writeColor(core::pref::fontcolor, hooks_.fontColor());
     prefs.writeInt(core::pref::fontsize, font.pointSize());

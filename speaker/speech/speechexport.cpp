@@ -84,7 +84,7 @@ void SpeechExport::start(const QString& text) {
         prompter.chooseSave(QStringLiteral("导出声音文件"), kFilters, QString());
     if (choice.path.isEmpty()) return;
 
-    const core::Preferences prefs(services_.iniPath());
+    const core::Preferences prefs = services_.preferences();
     ExportRequest request;
     request.text = text;
     request.voice = std::max(0, w_.chooser->currentIndex());

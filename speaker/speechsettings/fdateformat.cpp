@@ -73,7 +73,7 @@ void Tfdateformat::FormShow() {
 }
 
 void Tfdateformat::showDefault() {
-    const core::Preferences prefs(services_.iniPath());
+    const core::Preferences prefs = services_.preferences();
     const int saved = prefs.readInt(core::pref::Datetimetype);
     Label2->setText(
         QStringLiteral("默认格式是：") +
@@ -89,7 +89,7 @@ int Tfdateformat::chosen() const {
 
 void Tfdateformat::BitBtn1Click() {
     if (hooks_.setCurrent) hooks_.setCurrent(chosen());
-    core::Preferences prefs(services_.iniPath());
+    core::Preferences prefs = services_.preferences();
     prefs.writeInt(core::pref::Datetimetype, chosen());
     showDefault();
 }

@@ -149,7 +149,7 @@ void TFdelaytime::showEvent(QShowEvent* event) {
 }
 
 void TFdelaytime::FormShow() {
-    const core::Preferences prefs(services_.iniPath());
+    const core::Preferences prefs = services_.preferences();
     // Absent, the dialog proposes 800 (the reading itself keeps its own default).
     SpinEdit1->setValue(prefs.readInt(core::pref::Delay2, core::pref::Delay2DialogDefault));
     ComboBox1->setCurrentIndex(
@@ -167,14 +167,14 @@ void TFdelaytime::refresh() {
 }
 
 void TFdelaytime::BitBtn1Click() {
-    core::Preferences prefs(services_.iniPath());
+    core::Preferences prefs = services_.preferences();
     prefs.writeInt(core::pref::Delay2, SpinEdit1->value());
     if (hooks_.pausesSaved) hooks_.pausesSaved(SpinEdit1->value());
     services_.prompter->showinfo(QStringLiteral("保存成功!"));
 }
 
 void TFdelaytime::BitBtn2Click() {
-    core::Preferences prefs(services_.iniPath());
+    core::Preferences prefs = services_.preferences();
     prefs.writeInt(core::pref::Yinping, ComboBox1->currentIndex());
     if (hooks_.formatSaved) hooks_.formatSaved(ComboBox1->currentIndex());
     services_.prompter->showinfo(QStringLiteral("保存成功!"));
@@ -185,7 +185,7 @@ void TFdelaytime::BitBtn3Click() {
 }
 
 void TFdelaytime::BitBtn4Click() {
-    core::Preferences prefs(services_.iniPath());
+    core::Preferences prefs = services_.preferences();
     for (int i = 0; i < 6; ++i)
         prefs.writeString(core::pref::readers[size_t(i)], roles[i]->currentText());
     if (hooks_.rolesSaved) hooks_.rolesSaved();
