@@ -25,8 +25,7 @@ void Tf_speaker::showVoiceNotice() {
 }
 
 void Tf_speaker::voiceNoticeAtStart() {
-    if (!core::Preferences(services_.iniPath()).readBool(core::pref::Tts_information))
-        showVoiceNotice();
+    if (!services_.preferences().readBool(core::pref::Tts_information)) showVoiceNotice();
 }
 
 }  // namespace app

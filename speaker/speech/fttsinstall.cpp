@@ -29,9 +29,9 @@ struct Row {
     const char* sample;
 };
 constexpr Row kVoiceRows[] = {{"普通话 (Mandarin)      是否安装", "cmn", "mandarin.wav"},
-                         {"粤语 (Cantonese)       是否安装", "yue", "cantonese.wav"},
-                         {"英语 (English)         是否安装", "en", "english.wav"},
-                         {"其他语言               已安装", "", nullptr}};
+                              {"粤语 (Cantonese)       是否安装", "yue", "cantonese.wav"},
+                              {"英语 (English)         是否安装", "en", "english.wav"},
+                              {"其他语言               已安装", "", nullptr}};
 
 const char* const kNotice =
     "本系统没有自带语音库，朗读、报时和导出声音文件都使用电脑上安装的 espeak-ng 语音。"
@@ -106,14 +106,13 @@ TFttsinstall::~TFttsinstall() {
 }
 
 void TFttsinstall::showEvent(QShowEvent* event) {
-    CheckBox1->setChecked(
-        core::Preferences(services_.iniPath()).readBool(core::pref::Tts_information));
+    CheckBox1->setChecked(services_.preferences().readBool(core::pref::Tts_information));
     QDialog::showEvent(event);
 }
 
 void TFttsinstall::closeEvent(QCloseEvent* event) {
     stopSample();
-    core::Preferences prefs(services_.iniPath());
+    core::Preferences prefs = services_.preferences();
     prefs.writeBool(core::pref::Tts_information, CheckBox1->isChecked());
     QDialog::closeEvent(event);
 }
