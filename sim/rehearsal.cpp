@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -40,6 +41,9 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
         return true;
     };
     services.quit = [&clock] { clock.stop(); };
+    // The autostart entry of a rehearsal goes to a folder of its own, never the user's.
+    QTemporaryDir autostartHome;
+    services.autostartDir = autostartHome.path() + QStringLiteral("/autostart");
 
     auto windows = app::createWindows(services);
     if (!windows) return 1;

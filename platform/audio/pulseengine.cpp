@@ -4,6 +4,7 @@
 // goes away (restart, crash) or our output stream is killed (device removed), the engine
 // reconnects by itself every second.
 
+#include "platform/audio/devicevolume.h"
 #include "platform/audio/decoder.h"
 #include "platform/audio/enginecore.h"
 
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -83,6 +85,16 @@ public:
 
     bool isReady() const override { return ready_; }
 
+    bool setDeviceVolume(float share, bool mute, const QString& sink) {
+        if (!loop_) return false;
+        LoopLock lock(loop_.get());
+        deviceVolume_ = DeviceVolume{std::clamp(share, 0.0f, 1.0f), mute,
+                                     sink.isEmpty() ? QByteArray("@DEFAULT_SINK@") : sink.toUtf8()};
+        if (!ready_ || !ctx_) return false;  // applied when the server answers
+        applyDeviceVolume();
+        return true;
+    }
+
     std::vector<CaptureInput> captureInputs() const override { return inputs_.list(); }
 
     bool setCaptureInput(int index, bool on) override {
@@ -139,6 +151,22 @@ protected:
 
 private:
     pa_mainloop_api* api() const { return pa_threaded_mainloop_get_api(loop_.get()); }
+
+    // With the loop locked: sends the wanted device volume and mute, once.
+    void applyDeviceVolume() {
+        if (!deviceVolume_ || !ctx_) return;
+        const DeviceVolume v = *deviceVolume_;
+        deviceVolume_.reset();
+        pa_cvolume volume;
+        // One channel: the server applies it to every channel of the sink.
+        pa_cvolume_set(&volume, 1, pa_volume_t(std::lround(v.share * PA_VOLUME_NORM)));
+        if (pa_operation* op = pa_context_set_sink_volume_by_name(ctx_, v.sink.constData(),
+                                                                  &volume, nullptr, nullptr))
+            pa_operation_unref(op);
+        if (pa_operation* op = pa_context_set_sink_mute_by_name(ctx_, v.sink.constData(),
+                                                                v.mute ? 1 : 0, nullptr, nullptr))
+            pa_operation_unref(op);
+    }
 
     // ---- everything below runs on the loop thread (or under its lock) ----
 
@@ -222,6 +250,7 @@ private:
                                                                 PA_SUBSCRIPTION_MASK_SERVER),
                                          nullptr, nullptr));
                 me->refreshInputs();
+                me->applyDeviceVolume();
                 me->openOutput();
                 if (me->captureWanted_) me->openCapture();
                 break;
@@ -497,11 +526,23 @@ private:
     quint32 captureSeq_ = 0;
     std::atomic<float> gain_{1.0f};
 
+    struct DeviceVolume {
+        float share;
+        bool mute;
+        QByteArray sink;
+    };
+    std::optional<DeviceVolume> deviceVolume_;
+
     Decoder decoder_;
     std::vector<qint16> scratch_;
 };
 
 }  // namespace
+
+bool setDeviceVolume(AudioEngine& engine, float share, bool mute, const QString& sink) {
+    auto* pulse = dynamic_cast<PulseEngine*>(&engine);
+    return pulse && pulse->setDeviceVolume(share, mute, sink);
+}
 
 std::unique_ptr<AudioEngine> makePulseAudioEngine(Clock& clock) {
     return std::make_unique<PulseEngine>(clock);

@@ -4,6 +4,8 @@
 #include "platform/audio/audioengine.h"
 #include "platform/clock/realclock.h"
 #include "platform/prompter/prompter.h"
+#include "platform/system/autostart.h"
+#include "platform/system/power.h"
 #include "platform/system/singleinstance.h"
 #include "speaker/app/mainwindow.h"
 #include "speaker/app/runtime.h"
@@ -31,10 +33,20 @@ int main(int argc, char** argv) {
     services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     // exit(), not quit(): Qt's quit() first asks every window to close, and the main window's
     // close box only minimises, so the request would be refused and the program keep running.
-    services.quit = [] { QCoreApplication::exit(0); };
+    // Queued: a shutdown at the first tick asks to end before the event loop runs.
+    services.quit = [] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    };
+    runtime.setPowerControl(platform::makeSystemPowerControl());
+    services.autostartDir = platform::Autostart::defaultDir();
+    services.programPath = QCoreApplication::applicationFilePath();
 
     auto windows = app::createWindows(services);
     if (!windows) return 1;
     windows->f_speaker->showMaximized();
+    // The end of the desktop session saves and ends the program; it never powers off.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, windows->f_speaker.get(),
+                     &app::Tf_speaker::sessionEnd);
     return QApplication::exec();
 }

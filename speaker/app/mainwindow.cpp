@@ -27,6 +27,7 @@
 #include "speaker/editor/documenteditor.h"
 #include "speaker/plans/plancommands.h"
 #include "speaker/services/password.h"
+#include "speaker/services/shutdown.h"
 #include "speaker/speech/manualreading.h"
 #include "speaker/speech/speechexport.h"
 #include "speaker/speech/voicepanel.h"
@@ -140,7 +141,9 @@ Tf_speaker::Tf_speaker(core::Services& services, core::DM& dm, QWidget* parent)
     buildSpeechExport();
     buildEditor();
     buildVoiceNotice();
-    buildHolidays();    // last: its evaluation follows the day's rebuilds at a change of date
+    buildServices();
+    buildShutdown();
+    buildHolidays();    // its evaluation follows the day's rebuilds at a change of date
     buildClockWatch();  // after the schedulers, which it makes look at the clock first
     buildAsRunLog();
     FormCreate();
@@ -581,6 +584,7 @@ void Tf_speaker::FormShow() {
         shownOnce_ = true;
         services_.trace->record(QStringLiteral("start"),
                                 {{QStringLiteral("folder"), services_.programDir}});
+        applySystemVolume();
         voiceNoticeAtStart();
     }
 }
@@ -624,15 +628,15 @@ void Tf_speaker::loadStartupPreferences() {
     TrackBar5->setValue(p.defaultVoice);
     RzGroup1->setOpened(p.panel1);
     RzGroup4->setOpened(p.panel4);
-    shutarmed = p.autoshut;
+    shutdown_->shutarmed = p.autoshut;
     CheckBox5->setChecked(p.autoshut);
     musicPath = p.musicPath;
     defaultMusicPath = p.defaultMusicPath;
-    shutonce = !p.alltimes;
+    shutdown_->shutonce = !p.alltimes;
     (p.alltimes ? alltimes : thistimes)->setChecked(true);
-    shutprompt = p.beforetime;
+    shutdown_->shutprompt = p.beforetime;
     CheckBox6->setChecked(p.beforetime);
-    shuttimetext = p.shuttime;
+    shutdown_->shuttimetext = p.shuttime;
     TimeEdit1->setTime(QTime::fromString(p.shuttime, QStringLiteral("H:mm")));
     Chk_prompt->setChecked(p.promptTone);
     RzGroup4->setOpened(p.rzGroup4);
@@ -693,6 +697,7 @@ void Tf_speaker::showClock() {
     LED3->setText(t.mid(6, 2));
     const QString date = common::dateWeekText(now.date());
     if (StaticText12->text() != date) StaticText12->setText(date);
+    shutdown_->tick();
 }
 
 void Tf_speaker::chk_loginTimer() {

@@ -75,6 +75,9 @@ namespace asrun {
 class Fasrunlog;
 class Fpreview;
 }  // namespace asrun
+namespace services {
+class ShutdownControl;
+}
 
 namespace app {
 
@@ -102,6 +105,18 @@ public:
     void N32Click();      // about
     void BitBtn1Click();  // change password
     void TabSheet3Show();
+    // shutdown and planned tasks (speaker/services)
+    services::ShutdownControl* shutdownControl() { return shutdown_.get(); }
+    void SpeedButton1Click();  // saves the daily shutdown settings
+    void SB_schClick();        // the planned-task dialog
+    // The desktop session or the system ends: save what the exit saves and end.
+    void sessionEnd();
+    QToolButton* SpeedButton1 = nullptr;
+    // system services (speaker/services), public for the tests
+    void backupData() { N47Click(); }
+    void restoreData() { N49Click(); }
+    void saveAutostart() { SB_save1Click(); }
+    void saveSystemVolume() { BitBtn2Click(); }
 
     // The shared playback channel and the music library of the bell page.
     bells::PlaybackChannel& channel() { return *channel_; }
@@ -231,10 +246,6 @@ public:
     QString defaultMusicPath;
     QString bjFolder;
     bool modelChinese = true;
-    bool shutarmed = false;
-    bool shutonce = true;
-    bool shutprompt = false;
-    QString shuttimetext;
 
 signals:
     // The date changed: today's lists are rebuilt by their owners.
@@ -325,6 +336,23 @@ private:
     void reportPreferencesProblem(common::IniFile::Problem problem, const QString& detail);
     bool preferencesWriteTold_ = false;
     bool preferencesDamageTold_ = false;
+    // shutdown and planned tasks
+    void buildShutdown();
+    std::unique_ptr<services::ShutdownControl> shutdown_;
+    // system services: backup, restore, autostart
+    void buildServices();
+    void N47Click();     // 数据备份
+    void N49Click();     // 数据还原
+    void SB_save1Click();  // autostart
+    // system volume and daily tips
+    void applySystemVolume();  // the computer's volume at start-up, from Default_Voice
+    void BitBtn2Click();       // saves the volume slider
+    void N46Click();           // 每日一提
+    // Rebuilds every list the window built from the database (after a restore).
+    void rebuildFromData();
+    QToolButton* SB_save1 = nullptr;
+    QLabel* Label13 = nullptr;       // the volume slider's read-out
+    QToolButton* BitBtn2 = nullptr;  // saves the volume slider
     // Last, so that a reading ends while everything it reaches is still there.
     std::unique_ptr<speech::ManualReading> reading_;
 };

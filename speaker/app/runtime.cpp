@@ -27,6 +27,13 @@ Runtime::Runtime(platform::Clock& clock, platform::Prompter& prompter, const QSt
     services_.audio = audio_.get();
     services_.speech = speech_.get();
     services_.beep = [this](int hz, int ms) { beep(hz, ms); };
+    services_.programPath = services_.programFile(QStringLiteral("speaker"));
+    setPowerControl(std::make_unique<platform::RecordingPowerControl>());
+}
+
+void Runtime::setPowerControl(std::unique_ptr<platform::PowerControl> power) {
+    power_ = std::move(power);
+    services_.power = power_.get();
 }
 
 Runtime::~Runtime() {

@@ -4,6 +4,7 @@
 // the null audio device.
 
 #include "platform/audio/audioengine.h"
+#include "platform/system/power.h"
 #include "platform/trace/trace.h"
 #include "speaker/core/services.h"
 
@@ -36,6 +37,9 @@ public:
     // From now on every event is also written to the as-run log in the program folder's
     // `logs` (the program always; a rehearsal when asked to).
     void writeAsRunLog();
+    // The power control starts as a recorder that never touches the machine; the program
+    // replaces it with the system's.
+    void setPowerControl(std::unique_ptr<platform::PowerControl> power);
 
 private:
     void beep(int hz, int ms);
@@ -46,6 +50,7 @@ private:
     std::shared_ptr<core::AudioSpeechOutput> speechOutput_;
     std::unique_ptr<platform::SpeechEngine> speech_;
     platform::AudioHandle beepStream_ = 0;
+    std::unique_ptr<platform::PowerControl> power_;
     core::Services services_;
 };
 

@@ -13,6 +13,8 @@
 #include "speaker/plans/fschreader.h"
 #include "speaker/plans/smalldialogs.h"
 #include "speaker/services/password.h"
+#include "speaker/services/shutdown.h"
+#include "speaker/services/tips.h"
 #include "speaker/speech/fcycleread.h"
 #include "speaker/speech/manualreading.h"
 #include "speaker/timeann/timeann.h"
@@ -57,8 +59,8 @@ std::unique_ptr<Windows> createWindows(core::Services& services) {
         return std::make_unique<ShellWindow>(QString::fromLatin1(name), QString::fromUtf8(caption));
     };
     w->f_speaker = std::make_unique<Tf_speaker>(services, *w->DM);
-    w->f_sch = shell("f_sch", "计划任务");
-    w->f_shutprompt = shell("f_shutprompt", "关机提醒");
+    w->f_sch = std::make_unique<services::Tf_sch>(services, *w->f_speaker->shutdownControl());
+    w->f_shutprompt = std::make_unique<services::Tf_shutprompt>();
     w->f_about = std::make_unique<Tf_about>();
     timetables::TimetableEditors& timetableEditors = *w->f_speaker->timetableEditors();
     auto entryEditor =
@@ -82,7 +84,7 @@ std::unique_ptr<Windows> createWindows(core::Services& services) {
     }
     w->f_password = std::make_unique<services::Tf_password>(services);
     w->faddholiday = std::make_unique<broadcast::Tfaddholiday>(w->DM->Q_holiday(), *services.clock);
-    w->freminder = shell("freminder", "每日提醒");
+    w->freminder = std::make_unique<services::Tfreminder>(w->DM->Q_reminder(), nullptr);
     auto timetableList =
         std::make_unique<timetables::TFscheduling>(services, *w->DM, timetableEditors.bell);
     auto timetableAdd = std::make_unique<timetables::TFschedul_add>(services, *w->DM);

@@ -158,6 +158,23 @@ bool DM::connectAndOpen() {
     return true;
 }
 
+QStringList DM::tableNames() {
+    return {QStringLiteral("draft"),    QStringLiteral("textfile"), QStringLiteral("holiday"),
+            QStringLiteral("scheduling"), QStringLiteral("sch_det"), QStringLiteral("telltime"),
+            QStringLiteral("delaytime"), QStringLiteral("filelist"), QStringLiteral("history"),
+            QStringLiteral("reminder")};
+}
+
+bool DM::reopen() {
+    bool ok = true;
+    for (Dataset* ds : findChildren<Dataset*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!ds->isOpen() || ds == qTmptime_) continue;  // the working copy is rebuilt by its owner
+        ds->cancel();
+        ok = ds->requery() && ok;
+    }
+    return ok;
+}
+
 std::unique_ptr<DM> DM::create(const QString& programDir, platform::Prompter& prompter,
                                QObject* parent) {
     std::unique_ptr<DM> dm(new DM(programDir, prompter, parent));

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -39,6 +40,13 @@ public:
 
     const QString& dataPath() const { return dataPath_; }
     platform::Database& conn1() { return conn_; }
+    // The key of draft.dat (the database password of the connection text).
+    QString key() const { return databasePassword(connectionString(dataPath_)); }
+    // The tables a database of this program holds.
+    static QStringList tableNames();
+    // Reads every open dataset again (after the data under them was replaced whole); the
+    // datasets lose their pending edits. False when one of them cannot be read.
+    bool reopen();
 
     Dataset& Q_draft() { return *qDraft_; }
     Dataset& q_tmp() { return *qTmp_; }

@@ -14,6 +14,7 @@ namespace platform {
 class AsRunLog;
 class AudioEngine;
 class Clock;
+class PowerControl;
 class Prompter;
 class SpeechEngine;
 class Trace;
@@ -32,6 +33,12 @@ struct Services {
     QString simProgram;
     // The as-run log every event is written to; null when none is written (tests).
     platform::AsRunLog* asRunLog = nullptr;
+    // Switches the computer off; the program and tests wire a fake that only records.
+    platform::PowerControl* power = nullptr;
+    // The folder of the autostart entry (empty: autostart cannot be set) and the program file
+    // the entry starts.
+    QString autostartDir;
+    QString programPath;
     // Opens a document or URL with the desktop's default handler.
     std::function<bool(const QUrl&)> openUrl;
     // Ends the program (the message loop, or the rehearsal's run).

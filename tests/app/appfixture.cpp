@@ -14,6 +14,7 @@ AppTest::AppTest(const QDateTime& start) : clock(start) {
     services.clock = &clock;
     services.prompter = &prompter;
     services.trace = &trace;
+    services.power = &power;
     services.openUrl = [this](const QUrl& url) {
         trace.record(QStringLiteral("open"), {{QStringLiteral("url"), url.toString()}});
         return true;

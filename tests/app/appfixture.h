@@ -4,6 +4,7 @@
 
 #include "platform/clock/virtualclock.h"
 #include "platform/prompter/prompter.h"
+#include "platform/system/power.h"
 #include "platform/trace/trace.h"
 #include "speaker/app/windows.h"
 #include "speaker/core/services.h"
@@ -31,6 +32,7 @@ protected:
     platform::VirtualClock clock;
     platform::Trace trace{clock};
     platform::ScriptedPrompter prompter;
+    platform::RecordingPowerControl power;  // never the machine's
     core::Services services;
     std::unique_ptr<app::Windows> windows;
     int quitCalls = 0;

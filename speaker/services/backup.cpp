@@ -1,0 +1,100 @@
+#include "speaker/services/backup.h"
+
+#include "platform/store/store.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace services {
+
+QString backupFileName(const QDate& day) {
+    return QStringLiteral("draft") + day.toString(QStringLiteral("yyyyMMdd")) +
+           QStringLiteral(".mbk");
+}
+
+QString safetyFileName(const QDateTime& now) {
+    return QStringLiteral("draft_before_restore_") +
+           now.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".mbk");
+}
+
+CopyResult backupDatabase(platform::Database& live, const QString& key, const QString& folder,
+                          const QString& fileName) {
+    CopyResult result;
+    result.file = QDir(folder).absoluteFilePath(fileName);
+    if (!QDir().mkpath(folder)) {
+        result.error = QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(folder));
+        return result;
+    }
+    // Written beside the target and renamed over it, so a failed backup leaves the older one.
+    const QString partial = result.file + QStringLiteral(".part");
+    QFile::remove(partial);
+    {
+        platform::Database target;
+        if (!target.create(partial, key)) {
+            result.error = target.errorText();
+            QFile::remove(partial);
+            return result;
+        }
+        if (!platform::copyDatabase(live, target, &result.error)) {
+            target.close();
+            QFile::remove(partial);
+            return result;
+        }
+    }
+    if (std::rename(QFile::encodeName(partial).constData(),
+                    QFile::encodeName(result.file).constData()) != 0) {
+        result.error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(partial);
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+QString restoreRefusal(const QString& file, const QString& key, const QStringList& tables) {
+    platform::Database candidate;
+    if (!candidate.open(file, key)) return candidate.errorText();
+    {
+        platform::Statement check(candidate, QStringLiteral("PRAGMA quick_check"));
+        if (!check.ok() || check.step() != platform::StepResult::Row ||
+            check.value(0).toString() != QLatin1String("ok"))
+            return QStringLiteral("damaged database");
+    }
+    QStringList present;
+    platform::Statement names(candidate,
+                              QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+    while (names.ok() && names.step() == platform::StepResult::Row)
+        present << names.value(0).toString().toLower();
+    QStringList missing;
+    for (const QString& table : tables)
+        if (!present.contains(table.toLower())) missing << table;
+    if (!missing.isEmpty()) return QStringLiteral("missing tables: ") + missing.join(u',');
+    return {};
+}
+
+CopyResult restoreDatabase(platform::Database& live, const QString& key, const QString& file,
+                           const QString& folder, const QString& safetyName) {
+    CopyResult result;
+    result.file = file;
+    const CopyResult safety = backupDatabase(live, key, folder, safetyName);
+    if (!safety.ok) {
+        result.error = safety.error;
+        return result;
+    }
+    platform::Database source;
+    if (!source.open(file, key)) {
+        result.error = source.errorText();
+        return result;
+    }
+    // The pages go into the open connection in one transaction: all or nothing.
+    result.ok = platform::copyDatabase(source, live, &result.error);
+    return result;
+}
+
+}  // namespace services
