@@ -98,12 +98,12 @@ TEST_F(StartupTest, LaterCommandsArePresentButDisabled) {
     installDatabase();
     auto& w = start();
     // Without a speech engine the export stays off too.
-    for (const char* name : {"N47", "N46", "WAV1"}) {
+    for (const char* name : {"WAV1"}) {
         auto* action = w.f_speaker->findChild<QAction*>(QString::fromLatin1(name));
         ASSERT_TRUE(action) << name;
         EXPECT_FALSE(action->isEnabled()) << name;
     }
-    for (const char* name : {"C1", "N31", "N32", "N35", "N63", "N65"}) {
+    for (const char* name : {"C1", "N31", "N32", "N35", "N63", "N65", "N46", "N47", "N49"}) {
         auto* action = w.f_speaker->findChild<QAction*>(QString::fromLatin1(name));
         ASSERT_TRUE(action) << name;
         EXPECT_TRUE(action->isEnabled()) << name;
