@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 #include "speaker/core/dataset.h"
 
 namespace bellschedule {
@@ -31,6 +33,7 @@ void BellGrid::setCell(int row, int col, const QString& text) {
     QString& c = rows_[size_t(row - 1)][size_t(col)];
     if (c == text) return;
     c = text;
+    if (col == ColStart || col == ColEnd) timesChanged();
     const QModelIndex at = index(row - 1, col);
     emit dataChanged(at, at);
 }
@@ -39,6 +42,7 @@ void BellGrid::setEntryRows(int n) {
     n = std::max(0, n);
     const int old = entryRows();
     if (n == old) return;
+    timesChanged();
     if (n < old) {
         beginRemoveRows({}, n, old - 1);
         rows_.resize(size_t(n));
@@ -53,6 +57,7 @@ void BellGrid::setEntryRows(int n) {
 void BellGrid::setRow(int row, const Cells& cells) {
     if (row < 1 || row > entryRows()) return;
     rows_[size_t(row - 1)] = cells;
+    timesChanged();
     emit dataChanged(index(row - 1, 0), index(row - 1, ColumnCount - 1));
 }
 
@@ -112,6 +117,42 @@ QVariant BellGrid::data(const QModelIndex& index, int role) const {
 bool BellGrid::hasValidTimes(int row) const {
     auto valid = [](const QString& t) { return t.size() == 8 && common::isTimeText(t); };
     return valid(cell(row, ColStart)) && valid(cell(row, ColEnd));
+}
+
+bool BellGrid::spanHolds(const QString& now) const {
+    if (!open_.cached) return false;
+    if (open_.atBound) return now == open_.at;
+    return (!open_.hasLow || open_.low < now) && (!open_.hasHigh || now < open_.high);
+}
+
+const std::vector<int>& BellGrid::openRows(const QString& now) const {
+    if (!open_.built || open_.generation != generation_) {
+        open_ = OpenWindows{};
+        open_.generation = generation_;
+        open_.built = true;
+        for (int r = 1; r <= entryRows(); ++r) {
+            if (!hasValidTimes(r)) continue;
+            open_.bounds.push_back(cell(r, ColStart));
+            open_.bounds.push_back(cell(r, ColEnd));
+        }
+        std::sort(open_.bounds.begin(), open_.bounds.end());
+        open_.bounds.erase(std::unique(open_.bounds.begin(), open_.bounds.end()),
+                           open_.bounds.end());
+    }
+    if (spanHolds(now)) return open_.rows;
+    const auto next = std::lower_bound(open_.bounds.begin(), open_.bounds.end(), now);
+    open_.atBound = next != open_.bounds.end() && *next == now;
+    open_.at = now;
+    open_.hasLow = next != open_.bounds.begin();
+    if (open_.hasLow) open_.low = *(next - 1);
+    open_.hasHigh = next != open_.bounds.end();
+    if (open_.hasHigh) open_.high = *next;
+    open_.rows.clear();
+    for (int r = 1; r <= entryRows(); ++r)
+        if (hasValidTimes(r) && cell(r, ColStart) < now && now < cell(r, ColEnd))
+            open_.rows.push_back(r);
+    open_.cached = true;
+    return open_.rows;
 }
 
 QVariant BellGrid::headerData(int section, Qt::Orientation orientation, int role) const {

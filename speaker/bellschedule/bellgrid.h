@@ -54,6 +54,11 @@ public:
     // Both times of grid row `row` are "hh:mm:ss": a row without them never plays (an empty
     // start time would otherwise compare as midnight).
     bool hasValidTimes(int row) const;
+    // The rows (1-based, in order) whose window holds `now` ("hh:mm:ss"): valid times with
+    // start < now < end. The set only changes where `now` meets an entry's time, so it is
+    // worked out again only then or when a time or the rows change: the 100 ms check costs the
+    // same for ten entries as for thousands.
+    const std::vector<int>& openRows(const QString& now) const;
     // The cells of the current row of a dataset of table sch_det, with the mark cleared.
     static Cells cellsOf(const core::Dataset& entries, int datasetRow);
     // Widths of the columns as the grid shows them (0: hidden).
@@ -66,7 +71,24 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
+    // The open rows of the span of `now` between two neighbouring entry times (or at one).
+    struct OpenWindows {
+        quint64 generation = 0;
+        bool built = false;
+        std::vector<QString> bounds;  // every valid start and end time, sorted, once each
+        bool cached = false;
+        bool atBound = false;  // `at` is an entry time: the set holds for that second only
+        QString at;
+        bool hasLow = false, hasHigh = false;  // the span is (low, high), open at both ends
+        QString low, high;
+        std::vector<int> rows;
+    };
+    bool spanHolds(const QString& now) const;
+    void timesChanged() { ++generation_; }
+
     std::vector<Cells> rows_;
+    quint64 generation_ = 1;  // counts changes of the times and of the rows
+    mutable OpenWindows open_;
 };
 
 }  // namespace bellschedule

@@ -253,11 +253,6 @@ const QString& BellScheduler::nowText() {
     return nowText_;
 }
 
-bool BellScheduler::insideWindow(int row, const QString& now) const {
-    return grid_.cell(row, BellGrid::ColStart) < now && now < grid_.cell(row, BellGrid::ColEnd) &&
-           grid_.hasValidTimes(row);
-}
-
 void BellScheduler::reportInvalidTimes() {
     int first = 0, count = 0;
     for (int r = 1; r <= grid_.entryRows(); ++r) {
@@ -317,9 +312,9 @@ void BellScheduler::playmp3Timer() {
     if (checkClock) checkClock();
     if (!state_.bellrunning || grid_.entryRows() == 0 || state_.nomusicday) return;
     const QString& now = nowText();
-    bool open = false;
-    for (int r = 1; r <= grid_.entryRows() && !open; ++r) open = insideWindow(r, now);
-    if (!open) {
+    // A copy: starting a bell may change the grid.
+    const std::vector<int> open = grid_.openRows(now);
+    if (open.empty()) {
         // No window is open: automatic playback ends here (the entry's end time). A clock
         // set back before the start of the bell that plays does not cut it: it ends when
         // the clock passes its end again.
@@ -328,8 +323,7 @@ void BellScheduler::playmp3Timer() {
         return;
     }
     const int today = BellGrid::ColMonday - 1 + nowDay_;  // as read by nowText()
-    for (int r = 1; r <= grid_.entryRows(); ++r) {
-        if (!insideWindow(r, now)) continue;
+    for (int r : open) {
         if (grid_.cell(r, today) != BellGrid::kTick) continue;
         if (!grid_.cell(r, BellGrid::ColMark).isEmpty()) continue;
         const QString& weather = grid_.cell(r, BellGrid::ColWeather);

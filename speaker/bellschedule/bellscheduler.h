@@ -148,7 +148,6 @@ public:
     Tfchangtime* shiftDialog() const { return fchangtime_.get(); }
 
 private:
-    bool insideWindow(int row, const QString& now) const;
     // Rows whose start or end is not a time: said once per rebuild (status bar, trace).
     void reportInvalidTimes();
     bool playable(const QString& path) const;
