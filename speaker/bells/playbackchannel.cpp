@@ -201,6 +201,10 @@ void PlaybackChannel::mp3_stopClick() {
     if (Timer5_) Timer5_->stop();
     cycleplay = false;
     cycleTimer_->stop();
+    // Nothing plays: no position of a track that is gone is left on show.
+    bar_->TrackBar3->setValue(0);
+    bar_->Label31->setText(QStringLiteral("   "));
+    bar_->Label31->setVisible(false);
 }
 
 void PlaybackChannel::setRunningButtons() {

@@ -106,11 +106,11 @@ TEST_F(Channel, PlayAfterTheEndStartsTheTrackAgain) {
     EXPECT_FALSE(channel->trackEnded());
 }
 
-TEST_F(Channel, StopReleasesTheStreamAndKeepsTheLastProgressText) {
+TEST_F(Channel, StopReleasesTheStreamAndClearsTheProgress) {
     channel->bassplay(wav("five.wav", 5), 100);
     channel->setmanualplay();
     advance(2000);
-    const QString text = bar().Label31->text();
+    ASSERT_EQ(bar().TrackBar3->value(), 2);
     channel->mp3_stopClick();
     EXPECT_FALSE(channel->hasStream());
     EXPECT_EQ(channel->mp3stream, 0u);
@@ -119,7 +119,9 @@ TEST_F(Channel, StopReleasesTheStreamAndKeepsTheLastProgressText) {
     EXPECT_FALSE(bar().mp3_stop->isEnabled());
     EXPECT_FALSE(channel->Cycle_timer().isActive());
     EXPECT_FALSE(channel->cycleplay);
-    EXPECT_EQ(bar().Label31->text(), text);
+    EXPECT_EQ(bar().TrackBar3->value(), 0);
+    EXPECT_TRUE(bar().Label31->isHidden());
+    EXPECT_EQ(bar().Label31->text().trimmed(), QString());
     EXPECT_EQ(events("channel.stop"), 1);
     channel->mp3_stopClick();  // nothing left to stop
     EXPECT_EQ(events("channel.stop"), 1);
