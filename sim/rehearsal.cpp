@@ -22,6 +22,9 @@
 namespace sim {
 
 int rehearse(const Options& options, const std::function<void(const QJsonObject&)>& sink) {
+    // The virtual clock turns its time into local time many times a virtual second; with TZ
+    // unset the C library looks at /etc/localtime again each time. The same zone, named.
+    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
     platform::VirtualClock clock(options.from);
     platform::ScriptedPrompter prompter;
     prompter.setDefaultYes(options.answerYes);

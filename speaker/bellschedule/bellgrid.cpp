@@ -132,6 +132,7 @@ const std::vector<int>& BellGrid::openRows(const QString& now) const {
         open_.built = true;
         for (int r = 1; r <= entryRows(); ++r) {
             if (!hasValidTimes(r)) continue;
+            open_.windows.push_back({cell(r, ColStart), cell(r, ColEnd), r});
             open_.bounds.push_back(cell(r, ColStart));
             open_.bounds.push_back(cell(r, ColEnd));
         }
@@ -148,9 +149,8 @@ const std::vector<int>& BellGrid::openRows(const QString& now) const {
     open_.hasHigh = next != open_.bounds.end();
     if (open_.hasHigh) open_.high = *next;
     open_.rows.clear();
-    for (int r = 1; r <= entryRows(); ++r)
-        if (hasValidTimes(r) && cell(r, ColStart) < now && now < cell(r, ColEnd))
-            open_.rows.push_back(r);
+    for (const OpenWindows::Window& w : open_.windows)
+        if (w.start < now && now < w.end) open_.rows.push_back(w.row);
     open_.cached = true;
     return open_.rows;
 }

@@ -76,6 +76,11 @@ private:
         quint64 generation = 0;
         bool built = false;
         std::vector<QString> bounds;  // every valid start and end time, sorted, once each
+        struct Window {
+            QString start, end;
+            int row;
+        };
+        std::vector<Window> windows;  // the rows with valid times, in row order
         bool cached = false;
         bool atBound = false;  // `at` is an entry time: the set holds for that second only
         QString at;
