@@ -1,5 +1,6 @@
 #include "common/textfile.h"
 
+#include "common/safeopen.h"
 #include "common/textcodec.h"
 
 #include <QFile>
@@ -73,18 +74,33 @@ std::optional<QByteArray> encodeText(const QString& text, TextEncoding encoding,
     return std::nullopt;
 }
 
-std::optional<TextFile> readTextFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+std::optional<QByteArray> readRegularFile(const QString& path, QString* error) {
+    OpenFailure failure = OpenFailure::None;
+    UniqueFd fd = openRegularForRead(path, &failure);
+    if (!fd) {
+        if (error)
+            *error = failure == OpenFailure::Missing      ? QStringLiteral("文件不存在")
+                     : failure == OpenFailure::NotRegular ? QStringLiteral("不是普通文件")
+                                                          : QStringLiteral("没有读取权限");
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (error) *error = file.errorString();
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error) *error = file.errorString();
         return std::nullopt;
     }
-    return decodeText(bytes);
+    return bytes;
+}
+
+std::optional<TextFile> readTextFile(const QString& path, QString* error) {
+    const auto bytes = readRegularFile(path, error);
+    if (!bytes) return std::nullopt;
+    return decodeText(*bytes);
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {

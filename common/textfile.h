@@ -29,6 +29,10 @@ bool looksBinary(QByteArrayView bytes);
 // The bytes of `text` in `encoding`; nullopt when a character cannot be written in it (GBK).
 std::optional<QByteArray> encodeText(const QString& text, TextEncoding encoding, bool crlf);
 
+// The bytes of a regular file (links followed): a pipe, a device or a folder is refused at once
+// instead of being waited on. nullopt (and `error` set) when it cannot be read.
+std::optional<QByteArray> readRegularFile(const QString& path, QString* error = nullptr);
+
 // The decoded file; nullopt (and `error` set) when it cannot be read.
 std::optional<TextFile> readTextFile(const QString& path, QString* error = nullptr);
 

@@ -12,7 +12,7 @@ packages=(
   libsndfile1-dev libpulse-dev pulseaudio pulseaudio-utils
   libopencc-dev
   libxlsxwriter-dev
-  lame sox libsoxr-dev antiword docx2txt
+  lame sox libsoxr-dev antiword docx2txt zip
   libgtest-dev libgmock-dev
   xvfb xauth xdotool twm fonts-noto-cjk
 )

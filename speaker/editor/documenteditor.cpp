@@ -99,13 +99,13 @@ bool DocumentEditor::loadText(const QString& path) {
         return false;
     }
     QString error;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto read = common::readRegularFile(path, &error);
+    if (!read) {
         prompter.showwarning(QStringLiteral("不能打开文件: ") + path + QStringLiteral("\n") +
-                             file.errorString());
+                             error);
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = *read;
     if (common::looksBinary(bytes)) {
         prompter.showwarning(QStringLiteral("该文件不是文本文件，不能打开: ") + path);
         return false;

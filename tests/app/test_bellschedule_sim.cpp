@@ -21,8 +21,9 @@ std::vector<QJsonObject> rehearse(const QStringList& args) {
     const auto options = sim::parseOptions(args, &error);
     EXPECT_TRUE(options) << error.toStdString();
     std::vector<QJsonObject> events;
-    if (options)
+    if (options) {
         EXPECT_EQ(sim::rehearse(*options, [&](const QJsonObject& e) { events.push_back(e); }), 0);
+    }
     return events;
 }
 

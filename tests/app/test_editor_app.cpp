@@ -8,12 +8,18 @@
 #include "speaker/core/dataset.h"
 #include "speaker/core/dm.h"
 #include "speaker/editor/documenteditor.h"
+#include "tests/support/fifo.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -199,9 +205,17 @@ TEST_F(EditorTest, HistoryKeepsOneRowPerFileNewestFirst) {
 TEST_F(EditorTest, BadFilesLeaveTheEditorAsItWas) {
     write(QStringLiteral("picture.txt"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     write(QStringLiteral("fake.doc"), "this is not a Word document");
+    {
+        // Larger than the editor takes (sparse: no disk is used for it).
+        QFile big(path(QStringLiteral("big.txt")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(50LL * 1024 * 1024));
+    }
+    // A named pipe must be refused at once, not waited on.
+    testsupport::FifoWatchdog fifo(path(QStringLiteral("pipe.txt")));
+    ASSERT_TRUE(fifo.made());
     fakeConverter("antiword", "echo 'not a Word file' >&2\nexit 1\n");
     type(QStringLiteral("正在写的文章"));
-    for (const char* name : {"picture.txt", "fake.doc", "missing.txt"}) {
+    for (const char* name : {"picture.txt", "fake.doc", "missing.txt", "big.txt", "pipe.txt"}) {
         SCOPED_TRACE(name);
         prompter.clearShown();
         prompter.queueAnswer(false);  // the save question: No
@@ -214,6 +228,64 @@ TEST_F(EditorTest, BadFilesLeaveTheEditorAsItWas) {
         ASSERT_EQ(messages().size(), 2);  // the save question, then why it failed
     }
     EXPECT_EQ(prompter.shown().back().text.isEmpty(), false);
+    EXPECT_FALSE(fifo.fired());
+}
+
+// A place no file can be written (its "folder" is a file; a folder without write permission
+// fails the same way, but not for root, who runs the CI): a message, and nothing is lost.
+TEST_F(EditorTest, SaveThatCannotBeWrittenKeepsTheText) {
+    write(QStringLiteral("locked"), "a file, not a folder");
+    type(QStringLiteral("一篇新文章"));
+    prompter.queueFile(path(QStringLiteral("locked/新文章.txt")));
+    click("SB_save");
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("locked/新文章.txt"))));
+    EXPECT_EQ(speaker->Memo1->toPlainText(), QStringLiteral("一篇新文章"));
+    EXPECT_TRUE(speaker->Memo1->document()->isModified());
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_TRUE(messages().back().startsWith(QStringLiteral("不能保存文件")))
+        << messages().back().toStdString();
+}
+
+// A .docx as a word processor writes it, through the converter Debian installs.
+TEST_F(EditorTest, RealDocxImportsThroughDocx2txt) {
+    if (!QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is installed and would convert instead";
+    QTemporaryDir parts;
+    auto part = [&](const QString& name, const QByteArray& xml) {
+        QFileInfo(parts.filePath(name)).dir().mkpath(QStringLiteral("."));
+        QFile f(parts.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xml);
+    };
+    part(QStringLiteral("[Content_Types].xml"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+         "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>");
+    part(QStringLiteral("word/document.xml"),
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+                        "wordprocessingml/2006/main\"><w:body>"
+                        "<w:p w:rsidR=\"00A1\"><w:r><w:t>全体教师</w:t></w:r></w:p>"
+                        "<w:p w:rsidR=\"00A2\"><w:r><w:t>下午三点开会</w:t></w:r></w:p>"
+                        "</w:body></w:document>")
+             .toUtf8());
+    const QString docx = path(QStringLiteral("会议 通知.docx"));
+    QProcess zip;
+    zip.setWorkingDirectory(parts.path());
+    zip.start(QStringLiteral("zip"),
+              {QStringLiteral("-q"), QStringLiteral("-r"), docx,
+               QStringLiteral("[Content_Types].xml"), QStringLiteral("word")});
+    ASSERT_TRUE(zip.waitForFinished(20000) && zip.exitCode() == 0) << "zip is needed";
+
+    prompter.queueFile(docx);
+    click("SB_open");
+    waitForImport();
+    const QString text = speaker->Memo1->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("全体教师"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("下午三点开会"))) << text.toStdString();
+    EXPECT_EQ(editor->curfilename(), docx);
 }
 
 TEST_F(EditorTest, WordDocumentImportsAndIsNeverReplacedByPlainText) {
