@@ -24,12 +24,6 @@
 
 namespace app {
 
-ShellWindow::ShellWindow(const QString& objectName, const QString& caption, QWidget* parent)
-    : QDialog(parent) {
-    setObjectName(objectName);
-    setWindowTitle(caption);
-}
-
 Windows::Windows() = default;
 Windows::~Windows() {
     // Windows go before the data module they are bound to.
@@ -55,9 +49,6 @@ std::unique_ptr<Windows> createWindows(core::Services& services) {
     auto w = std::make_unique<Windows>();
     w->DM = core::DM::create(services.programDir, *services.prompter);
     if (!w->DM) return nullptr;
-    auto shell = [](const char* name, const char* caption) {
-        return std::make_unique<ShellWindow>(QString::fromLatin1(name), QString::fromUtf8(caption));
-    };
     w->f_speaker = std::make_unique<Tf_speaker>(services, *w->DM);
     w->f_sch = std::make_unique<services::Tf_sch>(services, *w->f_speaker->shutdownControl());
     w->f_shutprompt = std::make_unique<services::Tf_shutprompt>();
@@ -91,7 +82,7 @@ std::unique_ptr<Windows> createWindows(core::Services& services) {
     timetableEditors.attach(fschplaymp3, timetableList.get(), timetableAdd.get());
     w->Fscheduling = std::move(timetableList);
     w->Fschedul_add = std::move(timetableAdd);
-    auto loopDialog = std::make_unique<speech::TFcycleread>(services.iniPath());
+    auto loopDialog = std::make_unique<speech::TFcycleread>(services);
     if (auto* reading = w->f_speaker->reading()) reading->setLoopDialog(loopDialog.get());
     w->Fcycleread = std::move(loopDialog);
     w->Fmodifytelltime = std::make_unique<timeann::TFmodifytelltime>(w->DM->Q_telltime());

@@ -18,13 +18,6 @@ namespace app {
 class Tf_speaker;
 class Tf_about;
 
-// A window whose feature is built later: it exists, with its name and caption, but is empty.
-class ShellWindow : public QDialog {
-    Q_OBJECT
-public:
-    ShellWindow(const QString& objectName, const QString& caption, QWidget* parent = nullptr);
-};
-
 struct Windows {
     std::unique_ptr<core::DM> DM;
     std::unique_ptr<Tf_speaker> f_speaker;

@@ -161,7 +161,7 @@ void ShutdownControl::endSession() {
 
 ShutdownControl::SaveResult ShutdownControl::save(bool armed, const QTime& time, bool prompt,
                                                   bool everyTime) {
-    core::Preferences prefs(services_.iniPath());
+    core::Preferences prefs = services_.preferences();
     if (!armed) {
         shutarmed = false;
         prefs.writeBool(core::pref::autoshut, false);

@@ -2,6 +2,7 @@
 
 #include "controls/smallwidgets.h"
 #include "speaker/core/preferences.h"
+#include "speaker/core/services.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -11,8 +12,8 @@
 
 namespace speech {
 
-TFcycleread::TFcycleread(const QString& iniPath, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), iniPath_(iniPath) {
+TFcycleread::TFcycleread(const core::Services& services, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), services_(services) {
     setObjectName(QStringLiteral("Fcycleread"));
     setWindowTitle(QStringLiteral("范围循环朗读"));
     auto* form = new QFormLayout(this);
@@ -44,7 +45,7 @@ TFcycleread::TFcycleread(const QString& iniPath, QWidget* parent)
     SpinEdit1->installEventFilter(this);
     SpinEdit2->installEventFilter(this);
 
-    const core::Preferences prefs(iniPath_);
+    const core::Preferences prefs = services_.preferences();
     SpinEdit1->setValue(prefs.readInt(core::pref::Readtimes));
     SpinEdit2->setValue(prefs.readInt(core::pref::Intervaltime));
 }
@@ -57,7 +58,7 @@ int TFcycleread::intervaltime() const {
 }
 
 void TFcycleread::BitBtn2Click() {
-    core::Preferences prefs(iniPath_);
+    core::Preferences prefs = services_.preferences();
     prefs.writeInt(core::pref::Readtimes, SpinEdit1->value());
     prefs.writeInt(core::pref::Intervaltime, SpinEdit2->value());
 }

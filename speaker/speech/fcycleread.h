@@ -6,13 +6,18 @@
 
 class QSpinBox;
 
+namespace core {
+struct Services;
+}
+
 namespace speech {
 
 class TFcycleread : public QDialog {
     Q_OBJECT
 public:
-    // Loads both boxes from the settings `Readtimes` and `Intervaltime` of `iniPath`.
-    explicit TFcycleread(const QString& iniPath, QWidget* parent = nullptr);
+    // Loads both boxes from the settings `Readtimes` and `Intervaltime` (a failed write of
+    // them is told as every preference write is).
+    explicit TFcycleread(const core::Services& services, QWidget* parent = nullptr);
 
     // The boxes' current values.
     int readtimes() const;
@@ -28,7 +33,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString iniPath_;
+    const core::Services& services_;
 };
 
 }  // namespace speech

@@ -260,7 +260,7 @@ TEST_F(ReadingTest, ASecondReadingWaitsForTheFirstAndStartsWhereItLeftTheCaret) 
 }
 
 TEST_F(ReadingTest, ALoopReadsTheSelectionThreeTimesSixtySecondsApart) {
-    speech::TFcycleread dialog(services.iniPath());
+    speech::TFcycleread dialog(services);
     reading->setLoopDialog(&dialog);
     prompter.setDialogScript(QStringLiteral("Fcycleread"), [](QDialog& d) {
         auto& loop = static_cast<speech::TFcycleread&>(d);
