@@ -1,6 +1,8 @@
 // What a new user meets first: Qt's own texts in Chinese, windows that fit a small screen.
 #include "appfixture.h"
 
+#include "platform/speech/speechengine.h"
+
 #include "common/qttranslations.h"
 #include "speaker/app/mainwindow.h"
 #include "speaker/broadcast/holidays.h"
@@ -8,6 +10,7 @@
 #include "speaker/core/dm.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -170,4 +173,26 @@ TEST_F(ToolbarTest, EveryButtonHasAnIconALabelAndItsHint) {
     EXPECT_FALSE(state->text().isEmpty());
     EXPECT_EQ(play->text(), QStringLiteral("播放"));
     EXPECT_NE(state->text(), play->text());
+}
+
+class NotBuiltTest : public AppTest {
+protected:
+    void SetUp() override { services.speech = &engine; }  // the commands that speak need it
+    void TearDown() override { windows.reset(); }         // before the engine they speak on
+    platform::SpeechEngine engine;
+};
+
+// Every feature is built: no command or control still says it is not provided.
+TEST_F(NotBuiltTest, NoCommandIsLeftNotProvided) {
+    installDatabase();
+    auto& w = start();
+    const QString notBuilt = QStringLiteral("尚未提供");
+    for (QWidget* window : w.all()) {
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            EXPECT_FALSE(widget->toolTip().contains(notBuilt))
+                << widget->objectName().toStdString();
+        for (QAction* action : window->findChildren<QAction*>())
+            EXPECT_FALSE(action->toolTip().contains(notBuilt))
+                << action->objectName().toStdString();
+    }
 }
