@@ -40,6 +40,8 @@ TFcheckunplay::TFcheckunplay(bells::PlaybackChannel& channel, platform::Prompter
     Panel1->setMinimumHeight(32);
     Button8 = named(new QPushButton(QStringLiteral("选择音乐目录     "), this), "Button8");
     Button9 = named(new QPushButton(QStringLiteral("开始检查(*.WAV;*.MP3)   "), this), "Button9");
+    Button8->setAutoDefault(false);
+    Button9->setDefault(true);  // Enter starts the check
     Edit1 = named(new QLineEdit(this), "Edit1");
     Edit1->setReadOnly(true);
     DefaultListBox1 = named(new QListWidget(this), "DefaultListBox1");

@@ -202,7 +202,8 @@ void Tfschreader::buildInputGroup(QWidget* into) {
     Btn_add->setToolTip(QStringLiteral("增加表格记录"));
     Btn_close = named(new QPushButton(QStringLiteral("退      出")), QStringLiteral("Btn_close"));
     Btn_close->setToolTip(QStringLiteral("关闭"));
-    Btn_add->setAutoDefault(false);
+    // Enter outside the text adds the plan, the dialog's OK; Esc closes it as 退出 does.
+    Btn_add->setDefault(true);
     Btn_close->setAutoDefault(false);
     grid->addWidget(Btn_add, 4, 6);
     grid->addWidget(Btn_close, 4, 7);

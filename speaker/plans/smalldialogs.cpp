@@ -73,7 +73,11 @@ TValueDialog::TValueDialog(const QString& objectName, const QString& caption, co
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
-    layout->addWidget(Button1, 0, Qt::AlignRight);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    buttons->addWidget(controls::closeButton(this, QStringLiteral("取消")));  // inserts nothing
+    layout->addLayout(buttons);
     connect(TrackBar1, &QSlider::valueChanged, Label2,
             [this](int v) { Label2->setText(QString::number(v)); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);

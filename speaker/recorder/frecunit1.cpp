@@ -1,5 +1,6 @@
 #include "speaker/recorder/frecunit1.h"
 
+#include "controls/smallwidgets.h"
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
 #include "speaker/core/services.h"
@@ -113,6 +114,10 @@ TFrecunit1::TFrecunit1(core::Services& services, Hooks hooks, QWidget* parent, q
     Button4 = named(new QPushButton(QStringLiteral("查看录音设置帮助     "), helpPage), "Button4");
     help->addWidget(Button4, 0, Qt::AlignRight);
     PageControl1->addTab(helpPage, QStringLiteral("录音说明"));
+
+    // Enter never starts a recording by itself; a visible button closes the window.
+    for (QPushButton* b : PageControl1->findChildren<QPushButton*>()) b->setAutoDefault(false);
+    layout->addWidget(controls::closeButton(this, QStringLiteral("关闭")), 0, Qt::AlignRight);
 
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);

@@ -1,5 +1,6 @@
 #include "speaker/services/tips.h"
 
+#include "controls/smallwidgets.h"
 #include "speaker/core/dataset.h"
 
 #include <QHBoxLayout>
@@ -35,6 +36,8 @@ Tfreminder::Tfreminder(core::Dataset& reminders, RandomSource random, QWidget* p
     buttons->addStretch(1);
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
+    buttons->addWidget(controls::closeButton(this, QStringLiteral("关闭")));
+    BitBtn2->setDefault(true);  // Enter shows the next tip
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Memo1);
     layout->addLayout(buttons);

@@ -1,12 +1,12 @@
 #include "speaker/speech/fttsinstall.h"
 
+#include "controls/smallwidgets.h"
 #include "platform/speech/speechengine.h"
 #include "speaker/core/preferences.h"
 #include "speaker/core/prefkeys.h"
 #include "speaker/core/services.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -96,6 +96,7 @@ TFttsinstall::TFttsinstall(core::Services& services, QWidget* parent)
     BitBtn5->hide();
     connect(BitBtn5, &QPushButton::clicked, this, &TFttsinstall::BitBtn5Click);
     layout->addWidget(BitBtn5, 0, Qt::AlignRight);
+    layout->addWidget(controls::closeButton(this, QStringLiteral("关闭")), 0, Qt::AlignRight);
     CheckBox1 = new QCheckBox(QStringLiteral("下次运行时不显示本画面"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     layout->addWidget(CheckBox1);
@@ -110,11 +111,11 @@ void TFttsinstall::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void TFttsinstall::closeEvent(QCloseEvent* event) {
+void TFttsinstall::done(int result) {
     stopSample();
     core::Preferences prefs = services_.preferences();
     prefs.writeBool(core::pref::Tts_information, CheckBox1->isChecked());
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 void TFttsinstall::stopSample() {

@@ -1,9 +1,11 @@
 #include "speaker/speechsettings/faddbiaodian.h"
 
+#include "controls/smallwidgets.h"
 #include "platform/prompter/prompter.h"
 #include "speaker/core/dataset.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,7 +34,11 @@ TFaddbiaodian::TFaddbiaodian(core::Dataset& marks, platform::Prompter& prompter,
     form->addRow(new QLabel(QStringLiteral("注意：不能添加单引号，否则会出错。")));
     auto* add = new QPushButton(QStringLiteral("新增"), this);
     add->setObjectName(QStringLiteral("BitBtn1"));
-    form->addRow(add);
+    add->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(controls::closeButton(this, QStringLiteral("关闭")));
+    form->addRow(buttons);
     connect(add, &QPushButton::clicked, this, &TFaddbiaodian::BitBtn1Click);
 }
 

@@ -7,7 +7,6 @@
 #include "speaker/speech/markup.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,6 +52,9 @@ Tfdateformat::Tfdateformat(core::Services& services, Hooks hooks, QWidget* paren
         auto* b = new QPushButton(names[i].second, this);
         b->setObjectName(QString::fromLatin1(names[i].first));
         connect(b, &QPushButton::clicked, this, handlers[i]);
+        // Enter inserts the chosen format, the dialog's purpose.
+        b->setAutoDefault(false);
+        b->setDefault(i == 1);
         row->addWidget(b);
     }
     layout->addLayout(row);
@@ -102,9 +104,9 @@ void Tfdateformat::BitBtn3Click() {
     close();
 }
 
-void Tfdateformat::closeEvent(QCloseEvent* event) {
+void Tfdateformat::done(int result) {
     if (hooks_.setCurrent) hooks_.setCurrent(chosen());
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 }  // namespace speechsettings

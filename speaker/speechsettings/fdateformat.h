@@ -38,7 +38,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;  // every way of closing: the button, Esc, the title bar
 
 private:
     void showDefault();

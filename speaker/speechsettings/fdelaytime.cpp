@@ -1,5 +1,6 @@
 #include "speaker/speechsettings/fdelaytime.h"
 
+#include "controls/smallwidgets.h"
 #include "platform/prompter/prompter.h"
 #include "speaker/core/dataset.h"
 #include "speaker/core/dm.h"
@@ -48,6 +49,7 @@ TFdelaytime::TFdelaytime(core::Services& services, core::DM& dm, const QStringLi
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(PageControl1);
+    layout->addWidget(controls::closeButton(this, QStringLiteral("关闭")), 0, Qt::AlignRight);
 
     // Page 1: the break marks and the ※ pause.
     auto* pauses = new QWidget;

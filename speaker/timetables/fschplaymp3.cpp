@@ -148,7 +148,7 @@ Tfschplaymp3::Tfschplaymp3(core::Services& services, core::DM& dm, BellPage& bel
     auto* actions = new QHBoxLayout;
     Btn_add = named(new QPushButton(QStringLiteral("增加列表"), panel), "Btn_add");
     Btn_add->setToolTip(QStringLiteral("增加到列表"));
-    Btn_add->setAutoDefault(false);
+    Btn_add->setDefault(true);  // Enter adds the entry, the dialog's OK
     Btn_close = named(new QPushButton(QStringLiteral("退    出"), panel), "Btn_close");
     Btn_close->setToolTip(QStringLiteral("关闭"));
     Btn_close->setAutoDefault(false);

@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -85,6 +86,83 @@ TEST_F(WindowSizeTest, EveryWindowFitsASmallScreen) {
             EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
         }
     }
+}
+
+using DialogKeysTest = AppTest;
+
+// Every dialog: Esc closes it, a visible button closes it, and Enter means the dialog's OK
+// (none where Enter moves between the boxes or would start something by accident).
+TEST_F(DialogKeysTest, EscAVisibleCloseButtonAndEnterAsOk) {
+    struct Keys {
+        const char* dialog;
+        const char* closeButton;
+        const char* enterButton;  // "" where Enter has no button of its own
+    };
+    const Keys table[] = {
+        {"f_sch", "BitBtn2", "BitBtn1"},
+        {"f_shutprompt", "Button1", "Button1"},
+        {"f_about", "OKButton", "OKButton"},
+        {"fschplaymp3", "Btn_close", "Btn_add"},
+        {"fschreader", "Btn_close", "Btn_add"},
+        {"f_password", "Button2", ""},
+        {"faddholiday", "Btn_close", "BitBtn1"},
+        {"freminder", "Btn_close", "BitBtn2"},
+        {"Fscheduling", "Btn_close", ""},
+        {"Fschedul_add", "Button2", "Button1"},
+        {"fdateformat", "BitBtn3", "BitBtn2"},
+        {"Fcycleread", "Btn_close", ""},
+        {"Fdelaytime", "Btn_close", "BitBtn1"},
+        {"Faddbiaodian", "Btn_close", "BitBtn1"},
+        {"Fmodifytelltime", "Btn_close", "BtnSave"},
+        {"Fcheckunplay", "Btn_close", "Button9"},
+        {"Frecunit1", "Btn_close", ""},
+        {"ftmptime", "BitBtn2", "btn_ok"},
+        {"Finsertrate", "Btn_close", "Button1"},
+        {"Ffindtxt", "Btn_close", "Button1"},
+        {"Finsertvoice", "Btn_close", "Button1"},
+    };
+    installDatabase();
+    auto& w = start();
+    QSet<QString> covered;
+    for (const Keys& k : table) {
+        SCOPED_TRACE(k.dialog);
+        QDialog* dialog = nullptr;
+        for (QWidget* window : w.all())
+            if (window->objectName() == QLatin1String(k.dialog))
+                dialog = qobject_cast<QDialog*>(window);
+        ASSERT_TRUE(dialog);
+        covered.insert(dialog->objectName());
+
+        dialog->show();
+        QApplication::processEvents();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        // As typed: to the focused control first, then up to the dialog.
+        QApplication::sendEvent(dialog->focusWidget() ? dialog->focusWidget() : dialog, &esc);
+        EXPECT_FALSE(dialog->isVisible()) << "Esc";
+
+        dialog->show();
+        QApplication::processEvents();
+        auto* close = dialog->findChild<QPushButton*>(QLatin1String(k.closeButton));
+        ASSERT_TRUE(close);
+        EXPECT_TRUE(close->isVisible());
+        close->click();
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog->isVisible()) << "close button";
+
+        dialog->show();
+        QApplication::processEvents();
+        for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+            if (!b->isVisible()) continue;
+            EXPECT_EQ(b->isDefault(), b->objectName() == QLatin1String(k.enterButton))
+                << b->objectName().toStdString();
+        }
+        dialog->hide();
+    }
+    // A new dialog gets its row here.
+    for (QWidget* window : w.all())
+        if (qobject_cast<QDialog*>(window))
+            EXPECT_TRUE(covered.contains(window->objectName()))
+                << window->objectName().toStdString();
 }
 
 using DayNoteTest = AppTest;

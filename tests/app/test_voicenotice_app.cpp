@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -53,7 +54,9 @@ TEST_F(VoiceNoticeTest, ShownAtStartPlaysSamplesAndCanBeSwitchedOff) {
     clock.advance(500);
 
     notice->CheckBox1->setChecked(true);
-    notice->close();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(notice, &esc);  // Esc too saves the choice
+    EXPECT_FALSE(notice->isVisible());
     EXPECT_TRUE(core::Preferences(services.iniPath()).readBool(core::pref::Tts_information));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(notices().empty());
