@@ -19,11 +19,15 @@ const char* const kUsage =
     "                   [--jump \"[YYYY-MM-DD ]hh:nn:ss SECONDS\"]...\n"
     "                   [--suspend \"[YYYY-MM-DD ]hh:nn:ss SECONDS\"]...\n"
     "                   [--do \"[YYYY-MM-DD ]hh:nn:ss NAME\"]...\n"
-    "                   [--set \"[YYYY-MM-DD ]hh:nn:ss NAME=VALUE\"]...\n";
+    "                   [--set \"[YYYY-MM-DD ]hh:nn:ss NAME=VALUE\"]...\n"
+    "                   [--shot \"[YYYY-MM-DD ]hh:nn:ss NAME=FILE.png\"]...\n";
 }
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Always offscreen; options of the offscreen platform (a screen size through
+    // "offscreen:configfile=FILE") are kept.
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // Without TZ the C library checks /etc/localtime on every local-time conversion, and a
     // rehearsed day converts millions of times; read the zone once instead.
     if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");

@@ -26,7 +26,8 @@ std::optional<std::pair<QDateTime, QString>> parseTimed(const QString& text,
 
 std::optional<Options> parseOptions(const QStringList& args, QString* error) {
     Options o;
-    std::vector<std::pair<bool, QString>> ordered;  // (isSet, text) in command-line order
+    enum class Kind { Do, Set, Shot };
+    std::vector<std::pair<Kind, QString>> ordered;  // (kind, text) in command-line order
     std::vector<std::pair<bool, QString>> steps;    // (suspend, text) in command-line order
     auto fail = [&](const QString& why) {
         if (error) *error = why;
@@ -72,9 +73,13 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
             if (!next(&v))
                 return fail(a + QStringLiteral(" needs \"[YYYY-MM-DD ]hh:nn:ss SECONDS\""));
             steps.push_back({a == QLatin1String("--suspend"), v});
-        } else if (a == QLatin1String("--do") || a == QLatin1String("--set")) {
+        } else if (a == QLatin1String("--do") || a == QLatin1String("--set") ||
+                   a == QLatin1String("--shot")) {
             if (!next(&v)) return fail(a + QStringLiteral(" needs \"[YYYY-MM-DD ]hh:nn:ss ...\""));
-            ordered.push_back({a == QLatin1String("--set"), v});
+            ordered.push_back({a == QLatin1String("--do")    ? Kind::Do
+                               : a == QLatin1String("--set") ? Kind::Set
+                                                             : Kind::Shot,
+                               v});
         } else {
             return fail(QStringLiteral("unknown option: ") + a);
         }
@@ -83,15 +88,19 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
     if (!o.from.isValid() || !o.to.isValid())
         return fail(QStringLiteral("--from and --to (or --day) are required"));
     if (o.to < o.from) return fail(QStringLiteral("--to is before --from"));
-    for (const auto& [isSet, text] : ordered) {
+    for (const auto& [kind, text] : ordered) {
         const auto timed = parseTimed(text, o.from.date());
         if (!timed) return fail(QStringLiteral("cannot read the time of: ") + text);
         Action act;
         act.at = timed->first;
-        act.isSet = isSet;
-        if (isSet) {
+        act.isSet = kind == Kind::Set;
+        act.isShot = kind == Kind::Shot;
+        if (kind != Kind::Do) {
             const int eq = timed->second.indexOf(QLatin1Char('='));
-            if (eq <= 0) return fail(QStringLiteral("--set needs NAME=VALUE: ") + text);
+            if (eq <= 0 || (act.isShot && eq + 1 >= timed->second.size()))
+                return fail((act.isSet ? QStringLiteral("--set needs NAME=VALUE: ")
+                                       : QStringLiteral("--shot needs NAME=FILE: ")) +
+                            text);
             act.name = timed->second.left(eq).trimmed();
             act.value = timed->second.mid(eq + 1);
         } else {

@@ -8,12 +8,14 @@
 
 namespace sim {
 
-// One scripted user action: click or trigger NAME, or set NAME to VALUE, at a virtual time.
+// One scripted user action: click or trigger NAME, or set NAME to VALUE, at a virtual time;
+// or a picture of NAME written to the file VALUE.
 struct Action {
     QDateTime at;
     QString name;
     bool isSet = false;
     QString value;
+    bool isShot = false;
 };
 
 // A step of the wall clock (`suspend` false) or a sleep of the machine, at a virtual time.

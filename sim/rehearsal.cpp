@@ -6,6 +6,7 @@
 #include "platform/prompter/prompter.h"
 #include "platform/trace/trace.h"
 #include "sim/actions.h"
+#include "sim/shot.h"
 #include "speaker/app/mainwindow.h"
 #include "speaker/app/runtime.h"
 #include "speaker/app/windows.h"
@@ -85,8 +86,22 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
         platform::Timer::singleShot(clock, int(delay), nullptr, [action, &trace] {
             // The action is recorded before it runs, so its consequences follow it.
             QJsonObject fields{{QStringLiteral("name"), action.name}};
-            if (action.isSet) fields.insert(QStringLiteral("value"), action.value);
             QObject* target = findTarget(action.name);
+            if (action.isShot) {
+                // A picture changes nothing: recorded after it was taken, with its size.
+                fields.insert(QStringLiteral("file"), action.value);
+                QString error = QStringLiteral("not found");
+                const QSize size = target ? shoot(target, action.value, &error) : QSize();
+                if (size.isEmpty()) {
+                    fields.insert(QStringLiteral("error"), error);
+                } else {
+                    fields.insert(QStringLiteral("width"), size.width());
+                    fields.insert(QStringLiteral("height"), size.height());
+                }
+                trace.record(QStringLiteral("shot"), fields);
+                return;
+            }
+            if (action.isSet) fields.insert(QStringLiteral("value"), action.value);
             if (!target) fields.insert(QStringLiteral("error"), QStringLiteral("not found"));
             trace.record(action.isSet ? QStringLiteral("set") : QStringLiteral("do"), fields);
             if (!target) return;

@@ -2,6 +2,7 @@
 #include "sim/rehearsal.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,10 @@ TEST(RehearsalOptions, TimedActionsAndErrors) {
                       QStringLiteral("2026-12-14 07:00:00"), QStringLiteral("--to"),
                       QStringLiteral("2026-12-15 07:00:00"), QStringLiteral("--set"),
                       QStringLiteral("08:00:00 Memo1")},
+          QStringList{QStringLiteral("--folder"), QStringLiteral("/x"), QStringLiteral("--from"),
+                      QStringLiteral("2026-12-14 07:00:00"), QStringLiteral("--to"),
+                      QStringLiteral("2026-12-15 07:00:00"), QStringLiteral("--shot"),
+                      QStringLiteral("08:00:00 f_speaker=")},
           QStringList{QStringLiteral("--bogus")}}) {
         EXPECT_FALSE(sim::parseOptions(bad, &error)) << bad.join(' ').toStdString();
     }
@@ -62,14 +67,13 @@ TEST(Rehearsal, ADayWithADateChangeAndAnExitThroughThePassword) {
     QTemporaryDir dir;
     ASSERT_TRUE(QFile::copy(QStringLiteral(SPEAKER_PROGRAM_DIR "/draft.dat"),
                             dir.filePath(QStringLiteral("draft.dat"))));
-    const auto events = run({QStringLiteral("--folder"), dir.path(), QStringLiteral("--from"),
-                             QStringLiteral("2026-12-14 12:00:00"), QStringLiteral("--to"),
-                             QStringLiteral("2026-12-15 12:00:00"), QStringLiteral("--password"),
-                             QStringLiteral("wrong"), QStringLiteral("--do"),
-                             QStringLiteral("13:00:00 SB_close"), QStringLiteral("--do"),
-                             QStringLiteral("2026-12-15 11:00:00 f_speaker.C1"),
-                             QStringLiteral("--set"),
-                             QStringLiteral("2026-12-15 10:00:00 f_password.Edit1=x")});
+    const auto events =
+        run({QStringLiteral("--folder"), dir.path(), QStringLiteral("--from"),
+             QStringLiteral("2026-12-14 12:00:00"), QStringLiteral("--to"),
+             QStringLiteral("2026-12-15 12:00:00"), QStringLiteral("--password"),
+             QStringLiteral("wrong"), QStringLiteral("--do"), QStringLiteral("13:00:00 SB_close"),
+             QStringLiteral("--do"), QStringLiteral("2026-12-15 11:00:00 f_speaker.C1"),
+             QStringLiteral("--set"), QStringLiteral("2026-12-15 10:00:00 f_password.Edit1=x")});
     const QStringList ev = names(events);
     ASSERT_FALSE(ev.isEmpty());
     EXPECT_EQ(ev.first(), QStringLiteral("start"));
@@ -112,4 +116,51 @@ TEST(Rehearsal, MissingDatabaseFailsWithTheConnectionMessage) {
     EXPECT_EQ(status, 1);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].value(QStringLiteral("text")).toString(), QStringLiteral("数据连接失败!"));
+}
+
+// Pictures of the windows for the help: a page of the main window and a dialog that is not
+// shown, each as a PNG of the window's size; a picture that cannot be taken says why.
+TEST(Rehearsal, ShotsDrawWindowsIntoPngFiles) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SPEAKER_PROGRAM_DIR "/draft.dat"),
+                            dir.filePath(QStringLiteral("draft.dat"))));
+    const QString page = dir.filePath(QStringLiteral("shots/page.png"));
+    const QString dialog = dir.filePath(QStringLiteral("dialog.png"));
+    const QString blocked = dir.filePath(QStringLiteral("draft.dat/x.png"));  // under a file
+    const auto events =
+        run({QStringLiteral("--folder"), dir.path(), QStringLiteral("--from"),
+             QStringLiteral("2026-12-14 08:00:00"), QStringLiteral("--to"),
+             QStringLiteral("2026-12-14 08:01:00"), QStringLiteral("--set"),
+             QStringLiteral("08:00:01 RzPageControl1=1"), QStringLiteral("--shot"),
+             QStringLiteral("08:00:01 f_speaker=") + page, QStringLiteral("--shot"),
+             QStringLiteral("08:00:02 faddholiday=") + dialog, QStringLiteral("--shot"),
+             QStringLiteral("08:00:03 NoSuchWindow=") + dialog, QStringLiteral("--shot"),
+             QStringLiteral("08:00:04 f_speaker.C1=") + dialog, QStringLiteral("--shot"),
+             QStringLiteral("08:00:05 f_speaker=") + blocked});
+    std::vector<QJsonObject> shots;
+    for (const auto& e : events)
+        if (e.value(QStringLiteral("ev")).toString() == QLatin1String("shot")) shots.push_back(e);
+    ASSERT_EQ(shots.size(), 5u);
+    struct Case {
+        QString file;
+        const char* error;  // empty: a picture
+    };
+    const Case cases[] = {{page, ""},
+                          {dialog, ""},
+                          {dialog, "not found"},
+                          {dialog, "not a widget"},
+                          {blocked, "cannot write"}};
+    for (size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shots[i].value(QStringLiteral("file")).toString(), cases[i].file);
+        EXPECT_EQ(shots[i].value(QStringLiteral("error")).toString(),
+                  QString::fromUtf8(cases[i].error));
+        if (*cases[i].error) continue;
+        const QImage picture(cases[i].file, "PNG");
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.width(), shots[i].value(QStringLiteral("width")).toInt());
+        EXPECT_EQ(picture.height(), shots[i].value(QStringLiteral("height")).toInt());
+        EXPECT_GT(picture.width(), 100);
+        EXPECT_GT(picture.height(), 50);
+    }
 }
