@@ -57,6 +57,7 @@ TFdelaytime::TFdelaytime(core::Services& services, core::DM& dm, const QStringLi
     auto* p1 = new QVBoxLayout(pauses);
     DBGrid1 = new QTableView(pauses);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setTabKeyNavigation(false);  // Tab leaves the grid
     model_ = new plans::FieldColumns(
         dm_.q_delaytime(),
         {{QStringLiteral("名称"), QStringLiteral("name")},

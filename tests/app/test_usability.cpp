@@ -158,11 +158,16 @@ TEST_F(DialogKeysTest, EscAVisibleCloseButtonAndEnterAsOk) {
         }
         dialog->hide();
     }
+    // Tab walks from control to control: it leaves a grid instead of walking its cells.
+    for (QWidget* window : w.all()) {
+        for (QTableView* grid : window->findChildren<QTableView*>())
+            EXPECT_FALSE(grid->tabKeyNavigation()) << grid->objectName().toStdString();
+    }
     // A new dialog gets its row here.
-    for (QWidget* window : w.all())
-        if (qobject_cast<QDialog*>(window))
-            EXPECT_TRUE(covered.contains(window->objectName()))
-                << window->objectName().toStdString();
+    for (QWidget* window : w.all()) {
+        if (!qobject_cast<QDialog*>(window)) continue;
+        EXPECT_TRUE(covered.contains(window->objectName())) << window->objectName().toStdString();
+    }
 }
 
 using DayNoteTest = AppTest;
