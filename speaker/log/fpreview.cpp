@@ -1,8 +1,11 @@
 #include "speaker/log/fpreview.h"
 
 #include "platform/clock/clock.h"
+#include "platform/store/backup.h"
+#include "platform/store/database.h"
 #include "platform/system/process.h"
 #include "platform/trace/asrunlog.h"
+#include "speaker/core/dm.h"
 #include "speaker/core/services.h"
 #include "speaker/log/asruntable.h"
 #include "speaker/log/conflicts.h"
@@ -30,6 +33,17 @@ const QString kDatabase = QStringLiteral("draft.dat");
 const QString kPreferences = QStringLiteral("setinfo.ini");
 // A whole day rehearses in seconds; this only ends a child that hangs.
 constexpr int kTimeLimitMs = 10 * 60 * 1000;
+
+// A consistent snapshot of the live database through its own connection: the running program
+// may be writing, and a plain file copy taken mid-write could be torn.
+bool snapshotDatabase(const QString& source, const QString& target) {
+    const QString key = core::DM::databasePassword(core::DM::connectionString(source));
+    platform::Database from;
+    platform::Database to;
+    QString error;
+    return from.open(source, key) && to.create(target, key) &&
+           platform::copyDatabase(from, to, &error);
+}
 }  // namespace
 
 bool makePrivateCopy(const QString& live, const QString& copy, QString* error) {
@@ -40,7 +54,9 @@ bool makePrivateCopy(const QString& live, const QString& copy, QString* error) {
         const QString source = from.absoluteFilePath(name);
         const QString target = copy + QLatin1Char('/') + name;
         bool ok = true;
-        if (name == kDatabase || name == kPreferences) {
+        if (name == kDatabase) {
+            ok = snapshotDatabase(source, target);
+        } else if (name == kPreferences) {
             ok = QFile::copy(source, target);
         } else if (name == QLatin1String("logs") || name == QLatin1String("backup") ||
                    name.startsWith(kDatabase) || name.startsWith(kPreferences)) {

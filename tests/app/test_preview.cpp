@@ -3,6 +3,7 @@
 #include "appfixture.h"
 
 #include "platform/store/database.h"
+#include "platform/store/statement.h"
 #include "speaker/app/mainwindow.h"
 #include "speaker/core/dm.h"
 #include "speaker/log/fpreview.h"
@@ -11,15 +12,21 @@
 
 #include <QAction>
 #include <QCryptographicHash>
+#include <QApplication>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -194,4 +201,46 @@ TEST_F(PreviewTest, AChildThatCannotRunOrFailsIsToldClearly) {
         EXPECT_TRUE(state.startsWith(QStringLiteral("预演失败"))) << state.toStdString();
         EXPECT_TRUE(state.contains(c.told)) << state.toStdString();
     }
+}
+
+// The running program may be in the middle of a write when the preview copies its database:
+// the copy holds what is committed, never half a transaction.
+TEST_F(PreviewTest, TheCopyOfTheDatabaseHoldsOnlyWhatIsCommitted) {
+    installDatabase();
+    const QString path = services.programFile(QStringLiteral("draft.dat"));
+    const QString key = core::DM::databasePassword(core::DM::connectionString(path));
+    auto countRows = [&key](const QString& file) {
+        platform::Database db;
+        if (!db.open(file, key)) return -1;
+        platform::Statement count(db, QStringLiteral("select count(*) from textfile"));
+        return count.step() == platform::StepResult::Row ? count.value(0).toInt() : -1;
+    };
+    const int committed = countRows(path);
+    ASSERT_GE(committed, 0);
+
+    // A large write under way: a tiny page cache makes it spill into the file before commit.
+    platform::Database live;
+    ASSERT_TRUE(live.open(path, key));
+    ASSERT_TRUE(live.exec(QStringLiteral("PRAGMA cache_size=2")));
+    ASSERT_TRUE(live.begin());
+    const QString row = QStringLiteral("insert into textfile (title, content) values ('t', '%1')")
+                            .arg(QString(2000, QLatin1Char('x')));
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(live.exec(row));
+
+    // The copy is made meanwhile; the writer gives up its transaction a little later.
+    QTemporaryDir copy;
+    std::atomic<bool> copied = false;
+    bool made = false;
+    std::thread maker([&] {
+        QString error;
+        made = asrun::makePrivateCopy(services.programDir, copy.path(), &error);
+        copied = true;
+    });
+    QTimer::singleShot(300, [&live] { live.rollback(); });
+    const QDeadlineTimer deadline(20000);
+    while (!copied && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    maker.join();
+    EXPECT_TRUE(made);
+    EXPECT_EQ(countRows(copy.path() + QStringLiteral("/draft.dat")), committed);
 }
