@@ -33,34 +33,35 @@ cat >"$work/screen.json" <<'JSON'
                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] }
 JSON
 
-# A Monday morning of a school week: today's plans and bells are listed.
+# A Monday afternoon: the plan of 13:53:10 is being read over its background music (written to
+# the as-run log, as the program does), the morning's bells are marked as passed.
 day=2026-12-14
 s="$work/shots"
 status=0
 QT_QPA_PLATFORM="offscreen:configfile=$work/screen.json" XDG_RUNTIME_DIR="$work" \
   ASAN_OPTIONS=detect_leaks=0 \
-  "$sim" --folder "$work/Quilla" --from "$day 08:20:00" --to "$day 08:21:00" \
-  --shot "08:20:01 f_speaker=$s/main-text.png" \
-  --set "08:20:02 RzPageControl1=1" --shot "08:20:02 f_speaker=$s/main-bells.png" \
-  --set "08:20:03 RzPageControl1=2" --shot "08:20:03 f_speaker=$s/main-clock.png" \
-  --set "08:20:04 RzPageControl1=3" --shot "08:20:04 f_speaker=$s/main-settings.png" \
-  --set "08:20:05 RzPageControl1=0" \
-  --do "08:20:06 SB_addrecord" --shot "08:20:06 fschreader=$s/plan-editor.png" \
-  --do "08:20:07 SpeedButton6" --shot "08:20:07 Fscheduling=$s/timetable-editor.png" \
-  --shot "08:20:08 Fschedul_add=$s/timetable-new.png" \
-  --do "08:20:09 N_addentry" --shot "08:20:09 fschplaymp3=$s/timetable-entry.png" \
-  --do "08:20:10 N_shifttimes" --shot "08:20:10 fchangtime=$s/today-shift.png" \
-  --do "08:20:11 N_tempedit" --shot "08:20:11 ftmptime=$s/today-edit.png" \
-  --shot "08:20:12 Frecunit1=$s/recorder.png" \
-  --shot "08:20:13 Fdelaytime=$s/speech-settings.png" \
-  --shot "08:20:14 Fmodifytelltime=$s/clock-edit.png" \
-  --shot "08:20:15 faddholiday=$s/holiday-add.png" \
-  --shot "08:20:16 f_sch=$s/task.png" \
-  --shot "08:20:17 Fasrunlog=$s/asrun-log.png" \
-  --shot "08:20:18 Fpreview=$s/preview.png" \
-  --shot "08:20:19 f_password=$s/password.png" \
-  --shot "08:20:20 Fcycleread=$s/loop-range.png" \
-  --shot "08:20:21 f_about=$s/about.png" \
+  "$sim" --folder "$work/Quilla" --from "$day 13:50:00" --to "$day 13:55:00" --log \
+  --shot "13:54:01 f_speaker=$s/main-text.png" \
+  --set "13:54:02 RzPageControl1=1" --set "13:54:02 RzPageControl2=0" --shot "13:54:02 f_speaker=$s/main-bells.png" \
+  --set "13:54:03 RzPageControl1=2" --shot "13:54:03 f_speaker=$s/main-clock.png" \
+  --set "13:54:04 RzPageControl1=3" --shot "13:54:04 f_speaker=$s/main-settings.png" \
+  --set "13:54:05 RzPageControl1=0" \
+  --do "13:54:06 SB_addrecord" --shot "13:54:06 fschreader=$s/plan-editor.png" \
+  --do "13:54:07 SpeedButton6" --shot "13:54:07 Fscheduling=$s/timetable-editor.png" \
+  --shot "13:54:08 Fschedul_add=$s/timetable-new.png" \
+  --do "13:54:09 N_addentry" --shot "13:54:09 fschplaymp3=$s/timetable-entry.png" \
+  --do "13:54:10 N_shifttimes" --shot "13:54:10 fchangtime=$s/today-shift.png" \
+  --do "13:54:11 N_tempedit" --shot "13:54:11 ftmptime=$s/today-edit.png" \
+  --shot "13:54:12 Frecunit1=$s/recorder.png" \
+  --shot "13:54:13 Fdelaytime=$s/speech-settings.png" \
+  --shot "13:54:14 Fmodifytelltime=$s/clock-edit.png" \
+  --shot "13:54:15 faddholiday=$s/holiday-add.png" \
+  --shot "13:54:16 f_sch=$s/task.png" \
+  --shot "13:54:17 Fasrunlog=$s/asrun-log.png" \
+  --shot "13:54:18 Fpreview=$s/preview.png" \
+  --shot "13:54:19 f_password=$s/password.png" \
+  --shot "13:54:20 Fcycleread=$s/loop-range.png" \
+  --shot "13:54:21 f_about=$s/about.png" \
   >"$work/trace.jsonl" 2>"$work/stderr.txt" || status=$?
 
 missing=()
