@@ -21,12 +21,6 @@
 
 namespace {
 
-struct Step {
-    bool set = false;
-    QString name;
-    QString value;
-};
-
 void print(const QJsonObject& event) {
     std::fputs(QJsonDocument(event).toJson(QJsonDocument::Compact).constData(), stdout);
     std::fputc('\n', stdout);
@@ -41,7 +35,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("audioconv"));
 
     bool trace = false;
-    std::vector<Step> steps;
+    std::vector<sim::Step> steps;
     QStringList files;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -54,13 +48,12 @@ int main(int argc, char** argv) {
         } else if (a == QLatin1String("--do") && hasValue) {
             steps.push_back({false, args[++i], {}});
         } else if (a == QLatin1String("--set") && hasValue) {
-            const QString s = args[++i];
-            const int eq = s.indexOf(QLatin1Char('='));
-            if (eq <= 0) {
+            const std::optional<sim::Step> step = sim::setStep(args[++i]);
+            if (!step) {
                 std::fprintf(stderr, "audioconv: --set wants NAME=VALUE\n");
                 return 2;
             }
-            steps.push_back({true, s.left(eq), s.mid(eq + 1)});
+            steps.push_back(*step);
         } else {
             std::fprintf(stderr,
                          "usage: audioconv [--trace] [--file PATH]... [--set NAME=VALUE]... "
@@ -93,15 +86,10 @@ int main(int argc, char** argv) {
 
     int status = 0;
     QTimer::singleShot(0, &form, [&] {
-        for (const Step& step : steps) {
-            QObject* target = sim::findTarget(step.name);
-            const bool ok =
-                target && (step.set ? sim::assign(target, step.value) : sim::perform(target));
-            events.record(step.set ? QStringLiteral("set") : QStringLiteral("do"),
-                          {{QStringLiteral("name"), step.name},
-                           {QStringLiteral("value"), step.value},
-                           {QStringLiteral("error"), ok ? QString() : QStringLiteral("unknown")}});
-            if (!ok) status = 1;
+        for (const sim::Step& step : steps) {
+            const QJsonObject fields = sim::runStep(step);
+            events.record(step.event(), fields);
+            if (!fields.value(QStringLiteral("error")).toString().isEmpty()) status = 1;
         }
         if (!form.converter().busy()) {
             QCoreApplication::exit(status);

@@ -86,10 +86,14 @@ bool assign(QObject* target, const QString& value) {
         sl->setValue(number);
     } else if (auto* c = qobject_cast<QComboBox*>(target)) {
         const int byText = c->findText(value);
-        if (byText >= 0) c->setCurrentIndex(byText);
-        else if (isInt && number < c->count()) c->setCurrentIndex(number);
-        else if (c->isEditable()) c->setEditText(value);
-        else return false;
+        if (byText >= 0)
+            c->setCurrentIndex(byText);
+        else if (isInt && number < c->count())
+            c->setCurrentIndex(number);
+        else if (c->isEditable())
+            c->setEditText(value);
+        else
+            return false;
     } else if (auto* tabs = qobject_cast<QTabWidget*>(target)) {
         if (!isInt || number < 0 || number >= tabs->count()) return false;
         tabs->setCurrentIndex(number);
@@ -101,6 +105,20 @@ bool assign(QObject* target, const QString& value) {
         return false;
     }
     return true;
+}
+
+std::optional<Step> setStep(const QString& text) {
+    const int eq = text.indexOf(QLatin1Char('='));
+    if (eq <= 0) return std::nullopt;
+    return Step{true, text.left(eq), text.mid(eq + 1)};
+}
+
+QJsonObject runStep(const Step& step) {
+    QObject* target = findTarget(step.name);
+    const bool ok = target && (step.set ? assign(target, step.value) : perform(target));
+    return {{QStringLiteral("name"), step.name},
+            {QStringLiteral("value"), step.value},
+            {QStringLiteral("error"), ok ? QString() : QStringLiteral("unknown")}};
 }
 
 }  // namespace sim

@@ -1,7 +1,10 @@
 #pragma once
 // Scripted user actions on the program's widgets and commands, found by objectName.
 
+#include <QJsonObject>
 #include <QString>
+
+#include <optional>
 
 class QObject;
 
@@ -17,5 +20,20 @@ bool perform(QObject* target);
 
 // Sets a widget's text, value, index or check state from VALUE.
 bool assign(QObject* target, const QString& value);
+
+// One scripted action of a program's --do/--set: click NAME, or set NAME to VALUE.
+struct Step {
+    bool set = false;
+    QString name;
+    QString value;
+    QString event() const { return set ? QStringLiteral("set") : QStringLiteral("do"); }
+};
+
+// The step of "--set NAME=VALUE"; nullopt when the text has no "NAME=".
+std::optional<Step> setStep(const QString& text);
+
+// Carries the step out; the fields of its trace event: name, value and error ("unknown" when
+// NAME names nothing that takes the action, else empty).
+QJsonObject runStep(const Step& step);
 
 }  // namespace sim

@@ -270,7 +270,9 @@ void ScriptedPrompter::setDialogScript(const QString& objectName, DialogScript s
 
 QMessageBox::StandardButton ScriptedPrompter::answer(const MessageBox& box) {
     shown_.push_back(box);
-    if (!(box.buttons & QMessageBox::Yes)) {
+    // A question is Yes/No, or OK/Cancel; a box with OK alone is only acknowledged.
+    const bool okCancel = (box.buttons & QMessageBox::Ok) && (box.buttons & QMessageBox::Cancel);
+    if (!(box.buttons & QMessageBox::Yes) && !okCancel) {
         return (box.buttons & QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::NoButton;
     }
     bool yes = defaultYes_;
@@ -278,6 +280,7 @@ QMessageBox::StandardButton ScriptedPrompter::answer(const MessageBox& box) {
         yes = queued_.front();
         queued_.pop_front();
     }
+    if (okCancel) return yes ? QMessageBox::Ok : QMessageBox::Cancel;
     return yes ? QMessageBox::Yes : QMessageBox::No;
 }
 

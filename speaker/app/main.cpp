@@ -1,4 +1,5 @@
-// The broadcasting assistant. Every file it uses by name is in the folder of this executable.
+// The broadcasting assistant. Every file it uses by name is in its program folder: the folder
+// of this executable, or the user's own folder when it was installed from the package.
 
 #include "common/qttranslations.h"
 #include "platform/audio/audioengine.h"
@@ -8,12 +9,14 @@
 #include "platform/system/power.h"
 #include "platform/system/singleinstance.h"
 #include "speaker/app/mainwindow.h"
+#include "speaker/app/programfolder.h"
 #include "speaker/app/runtime.h"
 #include "speaker/app/startup.h"
 #include "speaker/app/windows.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QStandardPaths>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -26,8 +29,12 @@ int main(int argc, char** argv) {
     platform::SingleInstance lock(QString::fromLatin1(app::kProductName));
     if (!app::checkSingleInstance(lock, prompter)) return 0;
 
-    app::Runtime runtime(clock, prompter, QCoreApplication::applicationDirPath(),
-                         platform::makePulseAudioEngine(clock));
+    const app::ProgramFolder folder =
+        app::programFolder(QCoreApplication::applicationDirPath(),
+                           QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    if (!folder.problem.isEmpty())
+        prompter.notifywarning(QStringLiteral("无法准备程序文件夹：%1").arg(folder.problem));
+    app::Runtime runtime(clock, prompter, folder.path, platform::makePulseAudioEngine(clock));
     runtime.writeAsRunLog();
     core::Services& services = runtime.services();
     services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };

@@ -1,0 +1,44 @@
+#include "speaker/app/programfolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace app {
+
+ProgramFolder programFolder(const QString& executableDir, const QString& dataHome) {
+    const QDir initial(QDir(executableDir).filePath(QStringLiteral("initial")));
+    if (!initial.exists()) return {executableDir, {}, {}};
+
+    ProgramFolder folder{QDir(dataHome).filePath(QStringLiteral("Quilla")), {}, {}};
+    const QDir target(folder.path);
+    if (!QDir().mkpath(folder.path)) {
+        folder.problem = folder.path;
+        return folder;
+    }
+    QStringList files;
+    QDirIterator it(initial.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << initial.relativeFilePath(it.next());
+    files.sort();
+    for (const QString& file : files) {
+        const QString to = target.filePath(file);
+        if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) continue;
+        // Copied under a temporary name and renamed, so a copy cut short is never taken for
+        // the user's file at the next start.
+        const QString partial = to + QStringLiteral(".partial");
+        QFile::remove(partial);
+        if (!QDir().mkpath(QFileInfo(to).path()) || !QFile::copy(initial.filePath(file), partial) ||
+            !QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadGroup | QFile::ReadOther) ||
+            !QFile::rename(partial, to)) {
+            QFile::remove(partial);
+            if (folder.problem.isEmpty()) folder.problem = to;
+            continue;
+        }
+        folder.copied << file;
+    }
+    return folder;
+}
+
+}  // namespace app

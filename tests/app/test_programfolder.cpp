@@ -1,0 +1,68 @@
+// The program folder: the executable's own folder, or for a packaged installation (initial
+// files beside the executable) the user's folder, filled with the initial files that are
+// missing there and never replacing one the user has.
+
+#include "speaker/app/programfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+TEST(ProgramFolder, AFolderOfItsOwnIsTheExecutablesFolder) {
+    QTemporaryDir exe, data;
+    const app::ProgramFolder f = app::programFolder(exe.path(), data.path());
+    EXPECT_EQ(f.path, exe.path());
+    EXPECT_TRUE(f.copied.isEmpty());
+    EXPECT_TRUE(QDir(data.path()).isEmpty());
+}
+
+TEST(ProgramFolder, APackagedInstallationUsesTheUsersFolderAndNeverReplacesTheirFiles) {
+    QTemporaryDir exe, data;
+    const QDir initial(exe.filePath(QStringLiteral("initial")));
+    writeFile(initial.filePath(QStringLiteral("draft.dat")), "initial database");
+    writeFile(initial.filePath(QStringLiteral("bells/上课.wav")), "bell");
+
+    app::ProgramFolder f = app::programFolder(exe.path(), data.path());
+    const QDir user(data.filePath(QStringLiteral("Quilla")));
+    EXPECT_EQ(f.path, user.path());
+    EXPECT_TRUE(f.problem.isEmpty());
+    EXPECT_EQ(f.copied,
+              QStringList({QStringLiteral("bells/上课.wav"), QStringLiteral("draft.dat")}));
+    EXPECT_EQ(readAll(user.filePath(QStringLiteral("bells/上课.wav"))), "bell");
+    EXPECT_TRUE(QFileInfo(user.filePath(QStringLiteral("draft.dat"))).isWritable());
+
+    // The user's plans stay; a file the package gained since is added.
+    writeFile(user.filePath(QStringLiteral("draft.dat")), "the user's plans");
+    QFile::remove(user.filePath(QStringLiteral("bells/上课.wav")));
+    writeFile(initial.filePath(QStringLiteral("help/index.html")), "help");
+    f = app::programFolder(exe.path(), data.path());
+    EXPECT_EQ(f.copied,
+              QStringList({QStringLiteral("bells/上课.wav"), QStringLiteral("help/index.html")}));
+    EXPECT_EQ(readAll(user.filePath(QStringLiteral("draft.dat"))), "the user's plans");
+}
+
+TEST(ProgramFolder, AUserFolderThatCannotBeMadeIsNamed) {
+    QTemporaryDir exe, data;
+    writeFile(exe.filePath(QStringLiteral("initial/draft.dat")), "initial database");
+    writeFile(data.filePath(QStringLiteral("Quilla")), "a file where the folder belongs");
+    const app::ProgramFolder f = app::programFolder(exe.path(), data.path());
+    EXPECT_EQ(f.problem, data.filePath(QStringLiteral("Quilla")));
+}
+
+}  // namespace
