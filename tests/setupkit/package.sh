@@ -6,7 +6,9 @@ set -euo pipefail
 build=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-cpack --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
+# gzip instead of the package's xz: the same contents, built in a third of the time.
+cpack --config "$build/CPackConfig.cmake" -B "$out" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip \
+  -D CPACK_OUTPUT_FILE_PREFIX="$out" >/dev/null
 deb=$(ls "$out"/quilla_*_amd64.deb)
 contents=$(dpkg-deb --contents "$deb")
 for path in ./usr/lib/quilla/speaker ./usr/lib/quilla/audioconv ./usr/lib/quilla/speaker-sim \
