@@ -111,8 +111,9 @@ TEST_F(InstallerProgram, InstallsTheBuildsFilesAndTheInstalledProgramsRunFromThe
         EXPECT_EQ(readAll(installed), readAll(source)) << e.path.toStdString();
         EXPECT_EQ(QFileInfo(installed).isExecutable(), program) << e.path.toStdString();
     }
-    for (const char* shipped : {"speaker", "audioconv", "speaker-sim", "draft.dat", "speaker.html",
-                                "quilla.svg", "bells/shangke.wav", "mp3files/morning.mp3"})
+    for (const char* shipped :
+         {"speaker", "audioconv", "speaker-sim", "draft.dat", "speaker.html", "quilla.svg",
+          "help/main-text.png", "bells/shangke.wav", "mp3files/morning.mp3"})
         EXPECT_TRUE(paths.contains(QString::fromLatin1(shipped))) << shipped;
     for (const char* folder : {"books", "midfiles", "mp3files"})
         EXPECT_TRUE(QFileInfo(QDir(target).filePath(QString::fromLatin1(folder))).isDir())
