@@ -17,10 +17,6 @@ namespace broadcast {
 namespace {
 constexpr auto kMoneyGreen = "#C0DCC0";
 
-bool yes(const QVariant& v) {
-    return v.isValid() && !v.isNull() && v.toInt() != 0;
-}
-
 QString dateText(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
 }
@@ -55,119 +51,40 @@ HolidayFlags evaluateHolidays(const core::Dataset& holidays, const QDate& today)
         }
     }
     if (best < 0) return {};
-    return {yes(holidays.value(best, txt)), yes(holidays.value(best, mp3))};
+    return {core::isYes(holidays.value(best, txt)), core::isYes(holidays.value(best, mp3))};
 }
 
 // ---------------------------------------------------------------- Grid3's model
 
-HolidayGridModel::HolidayGridModel(core::Dataset& holidays, QObject* parent)
-    : QAbstractTableModel(parent), ds_(holidays) {
-    // Structural changes of the dataset are taken over whole; value changes cell by cell.
-    const auto reset = [this] {
-        beginResetModel();
-        endResetModel();
-    };
-    connect(&ds_, &QAbstractItemModel::modelReset, this, reset);
-    connect(&ds_, &QAbstractItemModel::layoutChanged, this, reset);
-    connect(&ds_, &QAbstractItemModel::rowsInserted, this, reset);
-    connect(&ds_, &QAbstractItemModel::rowsRemoved, this, reset);
-    connect(&ds_, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to) {
-                if (!from.isValid() || !to.isValid()) return;
-                emit dataChanged(index(from.row(), 0), index(to.row(), ColumnCount - 1));
-            });
-}
-
-int HolidayGridModel::fieldOf(int column) const {
-    switch (column) {
-        case ColRemark:
-            return ds_.fieldIndex(QStringLiteral("remark"));
-        case ColDate:
-            return ds_.fieldIndex(QStringLiteral("date"));
-        case ColText:
-            return ds_.fieldIndex(QStringLiteral("txt"));
-        case ColMusic:
-            return ds_.fieldIndex(QStringLiteral("mp3"));
-        default:
-            return -1;
-    }
-}
-
-int HolidayGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ds_.recordCount();
-}
-
-int HolidayGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant HolidayGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= ds_.recordCount()) return {};
-    const int c = index.column();
-    if (c == ColNo) return role == Qt::DisplayRole ? QVariant(index.row() + 1) : QVariant();
-    const QVariant v = ds_.value(index.row(), fieldOf(c));
-    if (c == ColText || c == ColMusic) {
-        if (role == Qt::CheckStateRole) return yes(v) ? Qt::Checked : Qt::Unchecked;
-        return {};
-    }
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    if (v.isNull()) return {};
+namespace {
+std::vector<core::FieldColumn> holidayColumns() {
+    using K = core::ColumnKind;
+    core::FieldColumn date{QStringLiteral("日期"), QStringLiteral("date")};
     // Only the day counts: a stored time of day is not shown.
-    if (c == ColDate) {
+    date.shown = [](const QVariant& v) -> QVariant {
         const QDate day = holidayDate(v);
-        if (day.isValid()) return day.toString(QStringLiteral("yyyy-MM-dd"));
-    }
-    return v;
+        return day.isValid() ? QVariant(day.toString(QStringLiteral("yyyy-MM-dd"))) : v;
+    };
+    // A date that is not one is refused rather than stored as text no day matches.
+    date.accepted = [](const QVariant& v) -> std::optional<QVariant> {
+        const QString text = v.toString().trimmed();
+        if (text.isEmpty()) return v;
+        if (!holidayDate(text).isValid()) return std::nullopt;
+        return text;
+    };
+    return {{QStringLiteral("No"), {}, K::RecNo},
+            {QStringLiteral("备注"), QStringLiteral("remark")},
+            std::move(date),
+            {QStringLiteral("文稿"), QStringLiteral("txt"), K::Bool},
+            {QStringLiteral("音乐"), QStringLiteral("mp3"), K::Bool}};
 }
+}  // namespace
 
-bool HolidayGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!editable_ || !index.isValid() || index.row() >= ds_.recordCount()) return false;
-    const int c = index.column();
-    QVariant stored;
-    if ((c == ColText || c == ColMusic) && role == Qt::CheckStateRole) {
-        stored = value.toInt() == Qt::Checked;
-    } else if ((c == ColRemark || c == ColDate) && role == Qt::EditRole) {
-        stored = value;
-        // A date that is not one is refused rather than stored as text no day matches.
-        if (c == ColDate && !value.toString().trimmed().isEmpty()) {
-            const QDate day = holidayDate(value.toString().trimmed());
-            if (!day.isValid()) return false;
-            stored = value.toString().trimmed();
-        }
-    } else {
-        return false;
-    }
-    if (!ds_.moveTo(index.row())) return false;
-    if (!ds_.setField(ds_.fieldNames().value(fieldOf(c)), stored)) return false;
-    return ds_.post();
-}
-
-QVariant HolidayGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal) return {};
-    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
-    if (role != Qt::DisplayRole) return {};
-    switch (section) {
-        case ColNo:
-            return QStringLiteral("No");
-        case ColRemark:
-            return QStringLiteral("备注");
-        case ColDate:
-            return QStringLiteral("日期");
-        case ColText:
-            return QStringLiteral("文稿");
-        case ColMusic:
-            return QStringLiteral("音乐");
-        default:
-            return {};
-    }
-}
-
-Qt::ItemFlags HolidayGridModel::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!editable_ || index.column() == ColNo) return f;
-    if (index.column() == ColText || index.column() == ColMusic) return f | Qt::ItemIsUserCheckable;
-    return f | Qt::ItemIsEditable;
+HolidayGridModel::HolidayGridModel(core::Dataset& holidays, platform::Prompter& prompter,
+                                   QObject* parent)
+    : core::FieldColumns(holidays, holidayColumns(), prompter, parent) {
+    setEditable(false);
+    setHeaderAlignment(Qt::AlignCenter);
 }
 
 // ---------------------------------------------------------------- the list
@@ -178,7 +95,7 @@ HolidayList::HolidayList(core::Services& services, core::Dataset& holidays, Hook
       services_(services),
       ds_(holidays),
       hooks_(std::move(hooks)),
-      model_(holidays) {
+      model_(holidays, *services.prompter) {
     // An edited list takes effect at once, so a date entered for today silences today.
     connect(&ds_, &core::Dataset::afterPost, this, &HolidayList::evaluate);
     connect(&ds_, &core::Dataset::afterDelete, this, &HolidayList::evaluate);

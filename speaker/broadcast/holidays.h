@@ -3,7 +3,8 @@
 // the password), its buttons "修改", "增加" and "删除", deleting a row with confirmation, and the
 // evaluation that turns today's row into the flags the two schedulers obey.
 
-#include <QAbstractTableModel>
+#include "speaker/core/fieldcolumns.h"
+
 #include <QDate>
 #include <QObject>
 #include <QPointer>
@@ -17,6 +18,9 @@ namespace core {
 class Dataset;
 struct Services;
 }  // namespace core
+namespace platform {
+class Prompter;
+}
 
 namespace broadcast {
 
@@ -34,31 +38,15 @@ QDate holidayDate(const QVariant& stored);
 // decides; no such row clears both.
 HolidayFlags evaluateHolidays(const core::Dataset& holidays, const QDate& today);
 
-// Grid3's model: "No" (the record number), "备注", "日期", "文稿", "音乐" over the dataset,
-// editable only while unlocked.
-class HolidayGridModel : public QAbstractTableModel {
+// Grid3's model: "No" (the record number), "备注", "日期" (the day only), "文稿", "音乐" over
+// the dataset, editable only while unlocked; a date that is not one is refused.
+class HolidayGridModel : public core::FieldColumns {
     Q_OBJECT
 public:
     enum Column { ColNo, ColRemark, ColDate, ColText, ColMusic, ColumnCount };
 
-    explicit HolidayGridModel(core::Dataset& holidays, QObject* parent = nullptr);
-
-    void setEditable(bool on) { editable_ = on; }
-    bool editable() const { return editable_; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-private:
-    int fieldOf(int column) const;
-
-    core::Dataset& ds_;
-    bool editable_ = false;
+    HolidayGridModel(core::Dataset& holidays, platform::Prompter& prompter,
+                     QObject* parent = nullptr);
 };
 
 class HolidayList : public QObject {

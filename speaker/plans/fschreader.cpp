@@ -8,7 +8,7 @@
 #include "speaker/core/dm.h"
 #include "speaker/core/preferences.h"
 #include "speaker/core/services.h"
-#include "speaker/plans/fieldcolumns.h"
+#include "speaker/core/fieldcolumns.h"
 #include "speaker/plans/plandelegates.h"
 #include "speaker/plans/xlsxexport.h"
 #include "speaker/speech/readers.h"
@@ -61,9 +61,9 @@ QTimeEdit* timeBox(const char* name) {
     return t;
 }
 
-std::vector<FieldColumn> planColumns() {
-    using K = ColumnKind;
-    std::vector<FieldColumn> c{
+std::vector<core::FieldColumn> planColumns() {
+    using K = core::ColumnKind;
+    std::vector<core::FieldColumn> c{
         {QStringLiteral("No"), QString(), K::RecNo},
         {QStringLiteral("主题"), QStringLiteral("title"), K::Lookup, QStringLiteral("textfileid")},
         {QStringLiteral("开始时间"), QStringLiteral("playtime"), K::Time},
@@ -85,9 +85,9 @@ std::vector<FieldColumn> planColumns() {
     return c;
 }
 
-std::vector<FieldColumn> textColumns() {
-    return {{QStringLiteral("ID"), QStringLiteral("ID"), ColumnKind::Int, QString(), false},
-            {QStringLiteral("主题"), QStringLiteral("title"), ColumnKind::Text}};
+std::vector<core::FieldColumn> textColumns() {
+    return {{QStringLiteral("ID"), QStringLiteral("ID"), core::ColumnKind::Int, QString(), false},
+            {QStringLiteral("主题"), QStringLiteral("title"), core::ColumnKind::Text}};
 }
 
 QAction* menuItem(QMenu* menu, const char* name, const QString& caption) {
@@ -105,8 +105,8 @@ Tfschreader::Tfschreader(core::Services& services, core::DM& dm, Hooks hooks, QW
     // Resizable, and small enough for a 1024x768 screen; the lists take what is left.
     resize(1000, 620);
 
-    plansModel_ = new FieldColumns(dm_.Q_draft(), planColumns(), *services_.prompter, this);
-    textsModel_ = new FieldColumns(dm_.Q_textfile(), textColumns(), *services_.prompter, this);
+    plansModel_ = new core::FieldColumns(dm_.Q_draft(), planColumns(), *services_.prompter, this);
+    textsModel_ = new core::FieldColumns(dm_.Q_textfile(), textColumns(), *services_.prompter, this);
 
     auto* outer = new QHBoxLayout(this);
     auto* left = new QWidget(this);
@@ -215,7 +215,7 @@ void Tfschreader::buildInputGroup(QWidget* into) {
 void Tfschreader::buildPlans(QWidget* into) {
     DBGridEh1 = named(new QTableView(into), QStringLiteral("DBGridEh1"));
     DBGridEh1->setToolTip(QStringLiteral("点右键删除记录"));
-    bindCursor(DBGridEh1, plansModel_);
+    core::bindCursor(DBGridEh1, plansModel_);
     DBGridEh1->setItemDelegateForColumn(plansModel_->columnOf(QStringLiteral("title")),
                                         new TitleDelegate(dm_.Q_textfile(), DBGridEh1));
     auto* time = new TimeDelegate(DBGridEh1);
@@ -258,7 +258,7 @@ void Tfschreader::buildTexts(QWidget* into) {
 
     DBGridEh2 = named(new QTableView(into), QStringLiteral("DBGridEh2"));
     DBGridEh2->setToolTip(QStringLiteral("直接修改或点右键删除"));
-    bindCursor(DBGridEh2, textsModel_);
+    core::bindCursor(DBGridEh2, textsModel_);
     DBGridEh2->verticalHeader()->hide();
     DBGridEh2->setTabKeyNavigation(false);
     DBGridEh2->horizontalHeader()->setStretchLastSection(true);
@@ -466,7 +466,7 @@ void Tfschreader::pasteall() {
     const QModelIndex cur = DBGridEh1->currentIndex();
     core::Dataset& q = dm_.Q_draft();
     if (!cur.isValid() || q.isEmpty() || !plansModel_->column(cur.column()).editable ||
-        plansModel_->column(cur.column()).kind == ColumnKind::RecNo)
+        plansModel_->column(cur.column()).kind == core::ColumnKind::RecNo)
         return;
     const QString text = clipboardText();
     const int current = q.row();

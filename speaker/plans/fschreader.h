@@ -27,12 +27,11 @@ class QTimeEdit;
 
 namespace core {
 class DM;
+class FieldColumns;
 struct Services;
 }  // namespace core
 
 namespace plans {
-
-class FieldColumns;
 
 class Tfschreader : public QDialog {
     Q_OBJECT
@@ -73,8 +72,8 @@ public:
     void insertrate();
     void insertvolume();
 
-    FieldColumns* plansModel() const { return plansModel_; }
-    FieldColumns* textsModel() const { return textsModel_; }
+    core::FieldColumns* plansModel() const { return plansModel_; }
+    core::FieldColumns* textsModel() const { return textsModel_; }
     // The id of the text whose content Memo2 holds (0: none loaded yet).
     int memoTextId() const { return memoTextId_; }
 
@@ -127,8 +126,8 @@ private:
     core::Services& services_;
     core::DM& dm_;
     Hooks hooks_;
-    FieldColumns* plansModel_;
-    FieldColumns* textsModel_;
+    core::FieldColumns* plansModel_;
+    core::FieldColumns* textsModel_;
     int memoTextId_ = 0;
 };
 

@@ -7,7 +7,7 @@
 #include "speaker/core/preferences.h"
 #include "speaker/core/prefkeys.h"
 #include "speaker/core/services.h"
-#include "speaker/plans/fieldcolumns.h"
+#include "speaker/core/fieldcolumns.h"
 #include "speaker/speech/exportformats.h"
 
 #include <QAction>
@@ -58,16 +58,16 @@ TFdelaytime::TFdelaytime(core::Services& services, core::DM& dm, const QStringLi
     DBGrid1 = new QTableView(pauses);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setTabKeyNavigation(false);  // Tab leaves the grid
-    model_ = new plans::FieldColumns(
+    model_ = new core::FieldColumns(
         dm_.q_delaytime(),
         {{QStringLiteral("名称"), QStringLiteral("name")},
-         {QStringLiteral("符号"), QStringLiteral("descript"), plans::ColumnKind::Text, {}, false},
-         {QStringLiteral("延时毫秒"), QStringLiteral("delaytime"), plans::ColumnKind::Int},
-         {QStringLiteral("停顿"), QStringLiteral("candelete"), plans::ColumnKind::Bool}},
+         {QStringLiteral("符号"), QStringLiteral("descript"), core::ColumnKind::Text, {}, false},
+         {QStringLiteral("延时毫秒"), QStringLiteral("delaytime"), core::ColumnKind::Int},
+         {QStringLiteral("停顿"), QStringLiteral("candelete"), core::ColumnKind::Bool}},
         *services_.prompter, this);
     DBGrid1->setModel(model_);
     DBGrid1->verticalHeader()->hide();
-    plans::bindCursor(DBGrid1, model_);
+    core::bindCursor(DBGrid1, model_);
     auto* menu = new QMenu(DBGrid1);
     menu->setObjectName(QStringLiteral("PopupMenu1"));
     QAction* add = menu->addAction(QStringLiteral("&A.新增"));

@@ -63,7 +63,7 @@ private:
     core::Services& services_;
     core::DM& dm_;
     Hooks hooks_;
-    plans::FieldColumns* model_ = nullptr;
+    core::FieldColumns* model_ = nullptr;
 };
 
 }  // namespace speechsettings

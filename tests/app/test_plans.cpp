@@ -7,7 +7,7 @@
 #include "speaker/broadcast/textscheduler.h"
 #include "speaker/core/dataset.h"
 #include "speaker/core/dm.h"
-#include "speaker/plans/fieldcolumns.h"
+#include "speaker/core/fieldcolumns.h"
 #include "speaker/plans/fschreader.h"
 #include "speaker/plans/plancommands.h"
 #include "speaker/plans/smalldialogs.h"

@@ -3,7 +3,7 @@
 #include "common/paths.h"
 #include "platform/store/statement.h"
 #include "speaker/core/dataset.h"
-#include "speaker/plans/fieldcolumns.h"
+#include "speaker/core/fieldcolumns.h"
 
 #include <QFile>
 #include <QTableView>
@@ -52,7 +52,7 @@ QStringList PlansTest::messages() {
 }
 
 QModelIndex PlansTest::planCell(int id, const QString& field) {
-    plans::FieldColumns* model = editor().plansModel();
+    core::FieldColumns* model = editor().plansModel();
     core::Dataset& q = dm->Q_draft();
     EXPECT_TRUE(q.locate(QStringLiteral("id"), id));
     const QModelIndex index = model->index(q.row(), model->columnOf(field));

@@ -2,7 +2,7 @@
 #include "plansfixture.h"
 
 #include "speaker/core/dataset.h"
-#include "speaker/plans/fieldcolumns.h"
+#include "speaker/core/fieldcolumns.h"
 
 #include <QAction>
 #include <QCheckBox>

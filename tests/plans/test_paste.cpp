@@ -3,7 +3,7 @@
 #include "plansfixture.h"
 
 #include "speaker/core/dataset.h"
-#include "speaker/plans/fieldcolumns.h"
+#include "speaker/core/fieldcolumns.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 
 #include "common/textfile.h"
 #include "speaker/core/dataset.h"
-#include "speaker/plans/fieldcolumns.h"
+#include "speaker/core/fieldcolumns.h"
 
 #include <QAction>
 #include <QComboBox>

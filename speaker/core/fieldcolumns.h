@@ -2,11 +2,15 @@
 // A grid's view of a dataset: chosen fields in a chosen order under their own headers, the
 // record number as a column, Yes/No fields as check boxes, a lookup shown by its result and
 // edited by its key. Every edit goes through the dataset's post and its checks; a refused
-// edit is cancelled, so the grid always shows what is stored.
+// edit is cancelled, so the grid always shows what is stored. Every grid over a table uses
+// it: the plan editor's, the speech pauses, the holiday list, the timetable entries and
+// their temporary edit.
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,7 +23,7 @@ namespace platform {
 class Prompter;
 }
 
-namespace plans {
+namespace core {
 
 enum class ColumnKind { RecNo, Text, Time, Int, Bool, Lookup };
 
@@ -29,6 +33,14 @@ struct FieldColumn {
     ColumnKind kind = ColumnKind::Text;
     QString keyField = {};  // a lookup's key field, the one that is written
     bool editable = true;
+    // What the cell shows and its editor starts from, for a stored value (not null); unset:
+    // the value itself.
+    std::function<QVariant(const QVariant&)> shown = {};
+    // What a typed value stores; nothing refuses it without a word. Unset: the kind decides.
+    std::function<std::optional<QVariant>(const QVariant&)> accepted = {};
+    // Read-only and shaded while the grid is locked (see FieldColumns::setLocked).
+    bool lockable = false;
+    QString toolTip = {};
 };
 
 class FieldColumns : public QAbstractTableModel {
@@ -40,6 +52,15 @@ public:
     core::Dataset& dataset() { return ds_; }
     const FieldColumn& column(int c) const { return columns_.at(std::size_t(c)); }
     int columnOf(const QString& field) const;
+
+    // A grid that is not editable shows its values only (the holiday list until 修改).
+    void setEditable(bool on);
+    bool editable() const { return editable_; }
+    // The lockable columns: read-only and shaded `colour` while locked.
+    void setLocked(bool locked);
+    bool locked() const { return locked_; }
+    void setLockedColour(const QColor& colour) { lockedColour_ = colour; }
+    void setHeaderAlignment(Qt::Alignment alignment) { headerAlignment_ = alignment; }
 
     // Stores `value` (typed, pasted or chosen) into column `c` of `row` and posts. False when
     // the value does not convert (an error box says so), the checks refuse it, or the row
@@ -59,10 +80,16 @@ public:
 private:
     std::optional<QVariant> convert(const FieldColumn& col, const QVariant& value);
     void rowsChangedFrom(int row);
+    void redrawAll();
+    bool writable(const FieldColumn& col) const;
 
     core::Dataset& ds_;
     std::vector<FieldColumn> columns_;
     platform::Prompter& prompter_;
+    bool editable_ = true;
+    bool locked_ = false;
+    QColor lockedColour_;
+    std::optional<Qt::Alignment> headerAlignment_;
 };
 
 // Keeps a view's current row and a dataset's cursor together: a row chosen in the view moves
@@ -72,4 +99,4 @@ void bindCursor(QTableView* view, FieldColumns* model);
 // Plain Yes/No reading of a field value (true is stored as -1).
 bool isYes(const QVariant& v);
 
-}  // namespace plans
+}  // namespace core

@@ -1,4 +1,4 @@
-#include "speaker/plans/fieldcolumns.h"
+#include "speaker/core/fieldcolumns.h"
 
 #include "platform/prompter/prompter.h"
 #include "speaker/core/dataset.h"
@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QTableView>
 
-namespace plans {
+namespace core {
 
 bool isYes(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return false;
@@ -42,6 +42,27 @@ FieldColumns::FieldColumns(core::Dataset& dataset, std::vector<FieldColumn> colu
             });
 }
 
+void FieldColumns::setEditable(bool on) {
+    if (editable_ == on) return;
+    editable_ = on;
+    redrawAll();
+}
+
+void FieldColumns::setLocked(bool locked) {
+    if (locked_ == locked) return;
+    locked_ = locked;
+    redrawAll();
+}
+
+void FieldColumns::redrawAll() {
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+bool FieldColumns::writable(const FieldColumn& col) const {
+    return editable_ && col.editable && col.kind != ColumnKind::RecNo && !(col.lockable && locked_);
+}
+
 void FieldColumns::rowsChangedFrom(int row) {
     // The record numbers of the rows below moved.
     if (row < rowCount() && !columns_.empty())
@@ -65,10 +86,17 @@ int FieldColumns::columnCount(const QModelIndex& parent) const {
 QVariant FieldColumns::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const FieldColumn& col = column(index.column());
+    if (role == Qt::BackgroundRole)
+        return col.lockable && locked_ && lockedColour_.isValid() ? QVariant(lockedColour_)
+                                                                  : QVariant();
+    if (role == Qt::ToolTipRole)
+        return col.toolTip.isEmpty() || !writable(col) ? QVariant() : QVariant(col.toolTip);
     if (col.kind == ColumnKind::RecNo)
         return role == Qt::DisplayRole ? QVariant(index.row() + 1) : QVariant();
     const QVariant v = ds_.value(index.row(), ds_.fieldIndex(col.field));
     const bool null = !v.isValid() || v.isNull();
+    if (col.shown && !null && (role == Qt::DisplayRole || role == Qt::EditRole))
+        return col.shown(v);
     switch (col.kind) {
         case ColumnKind::Bool:
             if (role == Qt::CheckStateRole) return isYes(v) ? Qt::Checked : Qt::Unchecked;
@@ -89,6 +117,7 @@ QVariant FieldColumns::data(const QModelIndex& index, int role) const {
 }
 
 std::optional<QVariant> FieldColumns::convert(const FieldColumn& col, const QVariant& value) {
+    if (col.accepted && col.kind != ColumnKind::Bool) return col.accepted(value);
     const QString text = value.toString().trimmed();
     auto refuse = [&](const char* what) -> std::optional<QVariant> {
         prompter_.message({platform::MessageKind::Error, QStringLiteral("Error"),
@@ -134,7 +163,7 @@ std::optional<QVariant> FieldColumns::convert(const FieldColumn& col, const QVar
 }
 
 bool FieldColumns::setValue(int row, int c, const QVariant& value) {
-    if (c < 0 || c >= columnCount() || !column(c).editable) return false;
+    if (c < 0 || c >= columnCount() || !writable(column(c))) return false;
     const FieldColumn& col = column(c);
     if (row < 0 || row >= rowCount() || !ds_.moveTo(row)) return false;
     const auto v = convert(col, value);
@@ -168,6 +197,8 @@ bool FieldColumns::setData(const QModelIndex& index, const QVariant& value, int 
 }
 
 QVariant FieldColumns::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::TextAlignmentRole && orientation == Qt::Horizontal && headerAlignment_)
+        return int(*headerAlignment_);
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
     return section >= 0 && section < columnCount() ? QVariant(column(section).header) : QVariant();
@@ -177,7 +208,7 @@ Qt::ItemFlags FieldColumns::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const FieldColumn& col = column(index.column());
-    if (!col.editable || col.kind == ColumnKind::RecNo) return f;
+    if (!writable(col)) return f;
     if (col.kind == ColumnKind::Bool) return f | Qt::ItemIsUserCheckable;
     return f | Qt::ItemIsEditable;
 }
@@ -207,4 +238,4 @@ void bindCursor(QTableView* view, FieldColumns* model) {
     follow();
 }
 
-}  // namespace plans
+}  // namespace core
