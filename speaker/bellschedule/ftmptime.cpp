@@ -72,7 +72,7 @@ Tftmptime::Tftmptime(core::Services& services, core::DM& dm, BellScheduler& bell
       services_(services),
       dm_(dm),
       bells_(bells),
-      model_(new TmpTimeModel(dm.Q_tmptime(), this)) {
+      model_(new TmpTimeModel(dm.Q_tmptime(), *services.prompter, this)) {
     setObjectName(QStringLiteral("ftmptime"));
     setWindowTitle(QStringLiteral("临时修改时间表"));
     resize(900, 420);

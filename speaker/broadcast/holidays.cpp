@@ -66,6 +66,7 @@ std::vector<core::FieldColumn> holidayColumns() {
         return day.isValid() ? QVariant(day.toString(QStringLiteral("yyyy-MM-dd"))) : v;
     };
     // A date that is not one is refused rather than stored as text no day matches.
+    date.editShown = true;
     date.accepted = [](const QVariant& v) -> std::optional<QVariant> {
         const QString text = v.toString().trimmed();
         if (text.isEmpty()) return v;

@@ -90,12 +90,13 @@ QVariant FieldColumns::data(const QModelIndex& index, int role) const {
         return col.lockable && locked_ && lockedColour_.isValid() ? QVariant(lockedColour_)
                                                                   : QVariant();
     if (role == Qt::ToolTipRole)
-        return col.toolTip.isEmpty() || !writable(col) ? QVariant() : QVariant(col.toolTip);
+        return col.toolTip.isEmpty() || !editable_ ? QVariant() : QVariant(col.toolTip);
     if (col.kind == ColumnKind::RecNo)
         return role == Qt::DisplayRole ? QVariant(index.row() + 1) : QVariant();
     const QVariant v = ds_.value(index.row(), ds_.fieldIndex(col.field));
     const bool null = !v.isValid() || v.isNull();
-    if (col.shown && !null && (role == Qt::DisplayRole || role == Qt::EditRole))
+    if (col.shown && !null &&
+        (role == Qt::DisplayRole || (role == Qt::EditRole && col.editShown)))
         return col.shown(v);
     switch (col.kind) {
         case ColumnKind::Bool:

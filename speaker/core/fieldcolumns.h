@@ -33,9 +33,9 @@ struct FieldColumn {
     ColumnKind kind = ColumnKind::Text;
     QString keyField = {};  // a lookup's key field, the one that is written
     bool editable = true;
-    // What the cell shows and its editor starts from, for a stored value (not null); unset:
-    // the value itself.
+    // What the cell shows for a stored value (not null); unset: the value itself.
     std::function<QVariant(const QVariant&)> shown = {};
+    bool editShown = false;  // its editor starts from the shown value too
     // What a typed value stores; nothing refuses it without a word. Unset: the kind decides.
     std::function<std::optional<QVariant>(const QVariant&)> accepted = {};
     // Read-only and shaded while the grid is locked (see FieldColumns::setLocked).

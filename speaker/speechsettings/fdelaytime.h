@@ -13,12 +13,10 @@ class QTableView;
 class QTabWidget;
 
 namespace core {
+class FieldColumns;
 class DM;
 struct Services;
 }  // namespace core
-namespace plans {
-class FieldColumns;
-}
 
 namespace speechsettings {
 

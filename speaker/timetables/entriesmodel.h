@@ -1,9 +1,9 @@
 #pragma once
-// The entries grid of both timetable dialogs: the columns of sch_det the user sees, over the
-// data module's entries query, with "No" counting rows. Edits go to the query and are posted
-// at once, so its before-post check decides what is stored.
+// The entries grid of both timetable dialogs over the data module's entries query. Edits go to
+// the query and are posted at once, so its before-post check decides what is stored.
 
-#include <QAbstractTableModel>
+#include "speaker/core/entrycolumns.h"
+
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -13,52 +13,36 @@ class QTableView;
 namespace core {
 class Dataset;
 }
+namespace platform {
+class Prompter;
+}
 
 namespace timetables {
 
-class EntriesModel : public QAbstractTableModel {
+class EntriesModel : public core::FieldColumns {
     Q_OBJECT
 public:
     enum Column {
-        ColNo,
-        ColName,
-        ColPlaytime,
-        ColEndtime,
-        ColFile,
-        ColMonday,
-        ColSunday = ColMonday + 6,
-        ColPlaymodel,
-        ColLoop,
-        ColWeather,
-        ColVolume,
-        ColumnCount
+        ColNo = core::EntryColNo,
+        ColName = core::EntryColName,
+        ColPlaytime = core::EntryColPlaytime,
+        ColEndtime = core::EntryColEndtime,
+        ColFile = core::EntryColFile,
+        ColMonday = core::EntryColMonday,
+        ColSunday = core::EntryColSunday,
+        ColPlaymodel = core::EntryColPlaymodel,
+        ColLoop = core::EntryColLoop,
+        ColWeather = core::EntryColWeather,
+        ColVolume = core::EntryColVolume,
+        ColumnCount = core::EntryColumnCount
     };
-    // The field of a column (empty for "No").
-    static QString fieldOf(int column);
-    static const QStringList& weatherChoices();  // "全天侯", "仅晴天", "仅雨天"
 
-    // `editable`: the entry editor's grid; otherwise read-only (Fscheduling).
-    EntriesModel(core::Dataset& entries, bool editable, QObject* parent = nullptr);
+    // `editable`: the entry editor's grid, its file and mode columns locked (read-only and
+    // shaded) until 修改歌曲名 unlocks them; otherwise read-only (Fscheduling).
+    EntriesModel(core::Dataset& entries, bool editable, platform::Prompter& prompter,
+                 QObject* parent = nullptr);
 
-    core::Dataset& entries() { return entries_; }
-    // The file and mode columns: read-only and shaded unless unlocked by 修改歌曲名.
-    void setFileLocked(bool locked);
-    bool fileLocked() const { return fileLocked_; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-private:
-    QVariant value(int row, int column) const;
-
-    core::Dataset& entries_;
-    bool editable_;
-    bool fileLocked_ = true;
+    core::Dataset& entries() { return dataset(); }
 };
 
 // The in-place editors: the time mask, the weather pick list, the volume box; the file

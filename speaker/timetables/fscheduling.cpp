@@ -51,7 +51,7 @@ TFscheduling::TFscheduling(core::Services& services, core::DM& dm, BellPage& bel
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    bindGrid(DBGrid1, new EntriesModel(dm_.Q_mp3(), false, DBGrid1), true);
+    bindGrid(DBGrid1, new EntriesModel(dm_.Q_mp3(), false, *services_.prompter, DBGrid1), true);
     N_deleteRow = new QAction(QStringLiteral("删除当前行"), DBGrid1);
     N_deleteRow->setObjectName(QStringLiteral("N_deleteRow"));
     DBGrid1->addAction(N_deleteRow);

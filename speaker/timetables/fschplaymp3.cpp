@@ -137,7 +137,7 @@ Tfschplaymp3::Tfschplaymp3(core::Services& services, core::DM& dm, BellPage& bel
     grid->addWidget(chk_dump, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("播放环境"), panel), 3, 2);
     Comb2 = named(new QComboBox(panel), "Comb2");
-    Comb2->addItems(EntriesModel::weatherChoices());
+    Comb2->addItems(core::weatherChoices());
     grid->addWidget(Comb2, 3, 3);
     grid->addWidget(new QLabel(QStringLiteral("本条音量"), panel), 3, 4);
     SpinEdit1 = named(new QSpinBox(panel), "SpinEdit1");
@@ -169,7 +169,7 @@ Tfschplaymp3::Tfschplaymp3(core::Services& services, core::DM& dm, BellPage& bel
     layout->addWidget(panel);
 
     DBGrid1 = named(new QTableView(this), "DBGrid1");
-    model_ = new EntriesModel(dm_.Q_mp3(), true, DBGrid1);
+    model_ = new EntriesModel(dm_.Q_mp3(), true, *services_.prompter, DBGrid1);
     bindGrid(DBGrid1, model_, false);
     DBGrid1->setItemDelegate(new EntriesDelegate([this] { chooseRowFile(); }, DBGrid1));
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
@@ -220,7 +220,7 @@ void Tfschplaymp3::FormShow() {
     const QTime now = wholeSeconds(services_.clock->now().time());
     TimeEdit1->setTime(now.addSecs(30 * 60));
     TimeEdit2->setTime(now.addSecs(35 * 60));
-    model_->setFileLocked(true);
+    model_->setLocked(true);
     core::Dataset& entries = dm_.Q_mp3();
     // The grid shows the timetable being edited, whatever the query held before.
     if (!entries.isOpen() || entries.sql() != core::DM::mp3Sql ||
@@ -351,7 +351,7 @@ void Tfschplaymp3::deleteClick() {
 }
 
 void Tfschplaymp3::unlockClick() {
-    model_->setFileLocked(false);
+    model_->setLocked(false);
 }
 
 void Tfschplaymp3::chooseRowFile() {

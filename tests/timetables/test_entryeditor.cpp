@@ -255,7 +255,7 @@ TEST_P(GridTimes, AreCheckedBeforeTheyAreStored) {
     editor->Btn_addClick();
     prompter.clearShown();
     const bool stored = grid()->setData(cell(0, c.column), c.typed);
-    const QString field = EntriesModel::fieldOf(c.column);
+    const QString field = core::entryColumns()[std::size_t(c.column)].field;
     if (c.message.isEmpty()) {
         EXPECT_TRUE(stored);
         EXPECT_TRUE(messages().isEmpty());
