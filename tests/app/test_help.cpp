@@ -48,7 +48,7 @@ struct Reference {
 
 std::vector<Reference> referencesOf(const QString& page) {
     static const QRegularExpression re(
-        QStringLiteral("<(a|img)\\b[^>]*\\b(href|src)\\s*=\\s*\"([^\"]*)\""),
+        QStringLiteral("<(a|img|link)\\b[^>]*\\b(href|src)\\s*=\\s*\"([^\"]*)\""),
         QRegularExpression::CaseInsensitiveOption);
     std::vector<Reference> out;
     auto it = re.globalMatch(readText(kProgramDir + QLatin1Char('/') + page));
