@@ -224,6 +224,7 @@ struct Window {
     platform::ScriptedPrompter prompter;
     TForm1 form{packed.payload, prompter, &trace};
     QStringList started;
+    QString captionWhileInstalling;
 
     Window() {
         form.startProgram = [this](const QString& program, const QString&) {
@@ -237,6 +238,7 @@ struct Window {
         QSignalSpy finished(&form, &TForm1::finished);
         form.btnnextClick();
         if (!form.busy()) return false;
+        captionWhileInstalling = form.windowTitle();
         return finished.wait(30000) && finished.first().first().toBool();
     }
     QStringList texts() const {
@@ -250,6 +252,7 @@ TEST(SetupkitWindow, InstallsWithLaunchersThenStartsTheProgramAndLeavesWithoutAs
     Window w;
     const QString target = w.home.path(QStringLiteral("目标 folder"));
     ASSERT_TRUE(w.installInto(target));
+    EXPECT_EQ(w.captionWhileInstalling, QStringLiteral("Quilla安装程序..正在安装"));
     EXPECT_EQ(w.form.windowTitle(), QStringLiteral("Quilla安装程序..安装完成"));
     EXPECT_TRUE(w.form.btnnext->isHidden());
     EXPECT_EQ(w.started, QStringList{QDir(target).filePath(QStringLiteral("speaker"))});
@@ -268,7 +271,13 @@ TEST(SetupkitWindow, WithoutMenuOrRunOnlyTheDesktopLauncherAndNothingStarts) {
     Window w;
     w.form.chbstart->setChecked(false);
     w.form.chbrun->setChecked(false);
-    ASSERT_TRUE(w.installInto(w.home.path(QStringLiteral("q"))));
+    // The folder chosen with 更改路径... becomes the target.
+    const QString chosen = w.home.path(QStringLiteral("chosen 文件夹"));
+    w.prompter.queueFolder(chosen);
+    w.form.Button1Click();
+    ASSERT_EQ(w.form.edtpath->text(), chosen);
+    ASSERT_TRUE(w.installInto(w.form.edtpath->text()));
+    EXPECT_TRUE(QFileInfo::exists(QDir(chosen).filePath(QStringLiteral("speaker"))));
     EXPECT_TRUE(
         QFileInfo::exists(QDir(w.home.desktop()).filePath(QStringLiteral("Quilla.desktop"))));
     EXPECT_FALSE(
@@ -306,6 +315,16 @@ TEST(SetupkitWindow, AnEmptyPathARunningProgramAndLeavingEarlyAreAskedOrTold) {
     Window w;
     EXPECT_FALSE(w.installInto(QStringLiteral("   ")));
     EXPECT_EQ(w.texts(), QStringList{QStringLiteral("请输入安装路径!")});
+
+    // An installer whose payload is gone (stripped, cut short) says so and writes nothing.
+    TForm1 empty(std::nullopt, w.prompter, &w.trace);
+    empty.edtpath->setText(w.home.path(QStringLiteral("none")));
+    w.prompter.clearShown();
+    empty.btnnextClick();
+    EXPECT_FALSE(empty.busy());
+    ASSERT_EQ(w.texts().size(), 1);
+    EXPECT_TRUE(w.texts()[0].contains(QStringLiteral("已损坏")));
+    EXPECT_FALSE(QFileInfo::exists(w.home.path(QStringLiteral("none"))));
 
     // A program of the target folder that runs (a copy of sleep under the program's name).
     const QString target = w.home.path(QStringLiteral("running"));
