@@ -53,9 +53,19 @@ void Timer::stop() {
 
 void Timer::rest(qint64 ms) {
     if (!active_ || singleShot_) return;
+    wallRest_ = false;
     const qint64 now = clock_.tickMs();
     restUntil_ = ms >= kForever - now ? kForever : now + std::max<qint64>(ms, 0);
     clock_.restChanged(this);
+}
+
+void Timer::restUntilWall(qint64 wallMs) {
+    qint64 ms = wallMs - clock_.epochMs();
+    // NTP may slew the wall clock by up to 0.05 %: a rest longer than a second ends 1.6 %
+    // early, and the handler, finding nothing to do yet, rests again for what is left.
+    if (ms > 1000) ms -= ms / 64;
+    rest(ms);
+    wallRest_ = resting();
 }
 
 void Timer::wake() {

@@ -49,6 +49,10 @@ public:
     virtual void hold() {}
     virtual void release() {}
 
+    // Ends the rest of every timer resting until a wall-clock moment (Timer::restUntilWall):
+    // the wall clock stepped or the machine resumed, so their moments must be worked out anew.
+    virtual void wakeWallRests() {}
+
     // Text helpers on the current time.
     QString timeText() const;  // "hh:mm:ss", the form every schedule compares
     QString dateText() const;  // "yyyy-MM-dd"
@@ -103,7 +107,14 @@ public:
     // Ends a rest: the timer ticks again from its next beat. Call it whenever something that
     // the handler reads has changed.
     void wake();
+    // Rests until the wall clock reads `wallMs` (ms since the epoch): for a rule that only
+    // changes at a known time of day. The first beat at or after that moment ticks, as it
+    // would have without the rest. A step of the wall clock or a resume wakes it
+    // (Clock::wakeWallRests); a long rest ends a little early and rests again for what is
+    // left, since the wall clock may drift from the tick the rest is measured on.
+    void restUntilWall(qint64 wallMs);
     bool resting() const { return restUntil_ != kAwake; }
+    bool restingUntilWall() const { return wallRest_ && resting(); }
     static constexpr qint64 kForever = std::numeric_limits<qint64>::max();
 
     // Runs `fn` once after `ms` on `clock`; the timer deletes itself.
@@ -126,6 +137,7 @@ private:
     bool singleShot_ = false;
     bool active_ = false;
     qint64 restUntil_ = kAwake;  // clock tick at which the rest ends
+    bool wallRest_ = false;      // the rest was set by restUntilWall
 };
 
 }  // namespace platform

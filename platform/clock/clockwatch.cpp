@@ -29,11 +29,12 @@ void ClockWatch::check() {
     const qint64 slept = suspended - suspendedMs_;
     offsetMs_ = offset;
     suspendedMs_ = suspended;
-    if (slept >= kStepMs) {
-        stepped -= slept;
-        emit resumed(slept);
-    }
-    if (stepped >= kStepMs || stepped <= -kStepMs) emit jumped(stepped);
+    if (slept >= kStepMs) stepped -= slept;
+    const bool jumped = stepped >= kStepMs || stepped <= -kStepMs;
+    // Rests until a time of day were measured on the clock as it was.
+    if (slept >= kStepMs || jumped) clock_.wakeWallRests();
+    if (slept >= kStepMs) emit resumed(slept);
+    if (jumped) emit this->jumped(stepped);
     if (wall < dayStartMs_ || wall >= nextDayMs_) {
         const QDate day = QDateTime::fromMSecsSinceEpoch(wall).date();
         if (day != today_) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <vector>
 
 namespace platform {
 
@@ -114,6 +115,13 @@ void RealClock::restChanged(Timer* timer) {
     }
     resume(timer, beat, tickMs());
     rewind();
+}
+
+void RealClock::wakeWallRests() {
+    std::vector<Timer*> resting;
+    for (const auto& [timer, key] : armed_)
+        if (timer->restingUntilWall()) resting.push_back(timer);
+    for (Timer* timer : resting) timer->wake();
 }
 
 void RealClock::schedule(Timer* timer, qint64 due) {

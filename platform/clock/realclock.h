@@ -21,6 +21,7 @@ public:
     qint64 suspendedMs() const override;
     void delayms(int ms) override;
     void sleepFor(int ms) override;
+    void wakeWallRests() override;
 
 protected:
     void arm(Timer* timer) override;

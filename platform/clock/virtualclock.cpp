@@ -32,6 +32,7 @@ qint64 VirtualClock::tickMs() const {
 
 void VirtualClock::setWallTime(const QDateTime& wall) {
     wallAtZeroMs_ = wall.toMSecsSinceEpoch() - tick_.load();
+    wakeWallRests();
 }
 
 qint64 VirtualClock::epochMs() const {
@@ -40,12 +41,20 @@ qint64 VirtualClock::epochMs() const {
 
 void VirtualClock::jump(qint64 ms) {
     wallAtZeroMs_ += ms;
+    wakeWallRests();
 }
 
 void VirtualClock::suspend(qint64 ms) {
     if (ms <= 0) return;
     suspended_ += ms;
     wallAtZeroMs_ += ms;
+    wakeWallRests();
+}
+
+void VirtualClock::wakeWallRests() {
+    // A timer due on its next beat wakes there, as it would have ticked there unrested.
+    for (const auto& [timer, key] : armed_)
+        if (timer->restingUntilWall()) timer->wake();
 }
 
 void VirtualClock::threadStarted() {
@@ -153,9 +162,31 @@ void VirtualClock::moveTo(qint64 tick) {
     cv_.notify_all();
 }
 
+void VirtualClock::skipRestingBeats(qint64 limit) {
+    // Nothing runs between these beats (every thread is blocked and no handler is called), so
+    // passing them here gives each timer the same next beat and the same place among the
+    // timers due with it as stepping through them one by one would.
+    while (!queue_.empty()) {
+        const auto [key, timer] = *queue_.begin();
+        if (key.due >= limit || !timer->isActive() || timer->isSingleShot() ||
+            !timer->restingAt(key.due))
+            return;
+        queue_.erase(queue_.begin());
+        const Key k{key.due + std::max(timer->interval(), 1), ++seq_};
+        queue_.emplace(k, timer);
+        armed_[timer] = k;
+    }
+}
+
 void VirtualClock::runTo(qint64 target) {
     while (!stopRequested_) {
         settle();
+        qint64 limit = target + 1;  // through the target's beats, short of the first waking thread
+        {
+            std::lock_guard lk(mutex_);
+            if (!sleepers_.empty()) limit = std::min(limit, sleepers_.begin()->first);
+        }
+        skipRestingBeats(limit);
         qint64 next = target;
         if (!queue_.empty()) next = std::min(next, queue_.begin()->first.due);
         {

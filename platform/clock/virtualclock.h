@@ -27,6 +27,7 @@ public:
     void threadFinished() override;
     void hold() override;
     void release() override;
+    void wakeWallRests() override;
 
     // Runs the program's timers and threads until `end` (wall time) or until stop() is called.
     void runUntil(const QDateTime& end);
@@ -61,6 +62,8 @@ private:
     void runTo(qint64 targetTick);
     void settle();             // posted events processed, every registered thread blocked or ended
     void moveTo(qint64 tick);  // sets the tick and wakes the threads whose time has come
+    // Passes the beats before `limit` of timers that rest through them, without settling.
+    void skipRestingBeats(qint64 limit);
 
     std::atomic<qint64> wallAtZeroMs_;  // wall time (ms since epoch, UTC) at tick 0
     std::atomic<qint64> tick_{0};

@@ -143,3 +143,55 @@ TEST(VirtualClock, RestingTimerKeepsItsBeatAndItsPlace) {
         EXPECT_EQ(ticks, c.expected) << c.name;
     }
 }
+
+// Resting through beats costs the virtual clock nothing, and changes nothing: a timer that
+// rests until a wall moment fires at the same ticks, in the same order among the others, as
+// one that ticks on and ignores those beats. A step of the wall clock ends such a rest at the
+// next beat, as the unrested timer would have looked at the clock there.
+TEST(VirtualClock, RestsUntilAWallMomentChangeNoTimeAndNoOrder) {
+    struct Event {
+        qint64 tick;
+        char who;
+        bool operator==(const Event&) const = default;
+    };
+    const qint64 wakeWall = kStart.toMSecsSinceEpoch() + 4321;  // between beats
+    auto run = [&](bool rests) {
+        VirtualClock clock(kStart);
+        Timer rule(clock, 100), other(clock, 200), third(clock, 300);
+        std::vector<Event> events;
+        qint64 restsFrom = 0;  // the rule has nothing to do from here until wakeWall
+        QObject::connect(&rule, &Timer::timeout, [&] {
+            const qint64 wall = clock.epochMs();
+            if (restsFrom && wall < wakeWall) {
+                if (rests) rule.restUntilWall(wakeWall);
+                return;  // nothing to do: the unrested run drops the beat here
+            }
+            events.push_back({clock.tickMs(), 'r'});
+            if (clock.tickMs() == 700) restsFrom = 700;
+        });
+        QObject::connect(&other, &Timer::timeout, [&] { events.push_back({clock.tickMs(), 'o'}); });
+        QObject::connect(&third, &Timer::timeout, [&] { events.push_back({clock.tickMs(), 't'}); });
+        third.start();
+        rule.start();
+        other.start();
+        Timer::singleShot(clock, 2500, nullptr, [&] { events.push_back({clock.tickMs(), 's'}); });
+        clock.advance(6000);
+        // A step forward past a new moment: the rest ends at the next beat.
+        rule.restUntilWall(clock.epochMs() + 60000);
+        clock.jump(120000);
+        const qint64 jumpedAt = clock.tickMs();
+        clock.advance(250);
+        events.push_back({jumpedAt, 'j'});
+        return events;
+    };
+    const std::vector<Event> ticking = run(false), resting = run(true);
+    EXPECT_EQ(resting, ticking);
+    // The rule's first beat at or after the moment, and after the step its next beat.
+    const auto firstAfter = [&](qint64 from) {
+        for (const Event& e : resting)
+            if (e.who == 'r' && e.tick > from) return e.tick;
+        return qint64(-1);
+    };
+    EXPECT_EQ(firstAfter(700), 4400);
+    EXPECT_EQ(firstAfter(6000), 6100);
+}
