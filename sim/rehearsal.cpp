@@ -10,15 +10,19 @@
 #include "speaker/app/mainwindow.h"
 #include "speaker/app/runtime.h"
 #include "speaker/app/windows.h"
+#include "speaker/bells/backgroundmusic.h"
+#include "speaker/bells/musiclibrary.h"
 #include "speaker/core/services.h"
 #include "speaker/services/password.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 
 namespace sim {
 
@@ -52,6 +56,13 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
     auto windows = app::createWindows(services);
     if (!windows) return 1;
     windows->f_speaker->showMaximized();
+    // Random play draws from a generator seeded alike in every run, so that the same inputs
+    // give the same trace.
+    auto generator = std::make_shared<QRandomGenerator>(1u);
+    auto pick = [generator](int count) { return count > 0 ? int(generator->bounded(count)) : 0; };
+    windows->f_speaker->library().setRandomSource(pick);
+    if (bells::BackgroundMusic* music = windows->f_speaker->backgroundMusic())
+        music->setRandomSource(pick);
 
     // Steps and suspends move the wall clock but not the rehearsal's own time (the tick):
     // a moment after a step is reached that much sooner (or later) on the tick. A moment that
@@ -83,7 +94,7 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
     for (const Action& action : actions) {
         if (action.at < options.from) continue;  // before the rehearsal starts
         const qint64 delay = tickOf(action.at, stepsUpTo(action.at));
-        platform::Timer::singleShot(clock, int(delay), nullptr, [action, &trace] {
+        platform::Timer::singleShot(clock, int(delay), nullptr, [action, &trace, &clock] {
             // The action is recorded before it runs, so its consequences follow it.
             QJsonObject fields{{QStringLiteral("name"), action.name}};
             QObject* target = findTarget(action.name);
@@ -105,6 +116,9 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
             if (!target) fields.insert(QStringLiteral("error"), QStringLiteral("not found"));
             trace.record(action.isSet ? QStringLiteral("set") : QStringLiteral("do"), fields);
             if (!target) return;
+            // As any input of a person does: what the command changes, the schedulers see at
+            // their next beat.
+            clock.wakeWallRests();
             const bool done = action.isSet ? assign(target, action.value) : perform(target);
             if (!done) {
                 trace.record(QStringLiteral("error"),

@@ -86,6 +86,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int small = 10;
     const int large = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5000;
+    // `N --keep PREFIX`: only writes the large day's folder (a new folder named PREFIX…), for
+    // rehearsing it with speaker-sim (its trace compared between builds).
+    if (argc > 3 && QString::fromLocal8Bit(argv[2]) == QLatin1String("--keep")) {
+        QTemporaryDir dir(QString::fromLocal8Bit(argv[3]));
+        dir.setAutoRemove(false);
+        if (!dir.isValid() || !makeFolder(dir, large)) return 1;
+        std::printf("%s\n", qPrintable(dir.path()));
+        return 0;
+    }
     const Day a = rehearseDay(small);
     const Day b = rehearseDay(large);
     if (a.seconds < 0 || b.seconds < 0) {
