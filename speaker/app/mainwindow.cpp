@@ -8,6 +8,7 @@
 #include "controls/smallwidgets.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/clockwatch.h"
+#include "platform/clock/moments.h"
 #include "platform/prompter/prompter.h"
 #include "platform/trace/trace.h"
 #include "speaker/app/aboutwindow.h"
@@ -686,7 +687,16 @@ void Tf_speaker::Timer1Timer() {
     // A step of the wall clock, a resume or a new date is noticed within this tick.
     if (clockWatch_) clockWatch_->check();
     // Nobody sees the clock of a minimised window: it is drawn again when the window returns.
-    if (!isMinimized()) showClock();
+    // The planned shutdown and task are looked at either way.
+    if (!isMinimized())
+        showClock();
+    else if (shutdown_)
+        shutdown_->tick();
+    // The clock shows seconds, and the shutdown times are whole seconds: nothing changes
+    // before the next second, except that a planned stop, once due, stops any reading that
+    // starts until midnight, so then every beat looks at the reading.
+    if (!(shutdown_ && shutdown_->schflag && shutdown_->schkind != 2))
+        Timer1->restUntilWall(platform::moments::nextSecond(services_.clock->now()));
 }
 
 void Tf_speaker::showClock() {

@@ -93,6 +93,7 @@ void Tf_speaker::buildHolidays() {
         }
         notextday = flags.notextday;
         nomusicday = flags.nomusicday;
+        services_.clock->wakeWallRests();  // the schedulers read the flags
         QStringList notes;
         if (flags.notextday) notes << QStringLiteral("今日不播音");
         if (flags.nomusicday) notes << QStringLiteral("今日不播铃声");

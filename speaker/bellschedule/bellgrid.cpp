@@ -155,6 +155,12 @@ const std::vector<int>& BellGrid::openRows(const QString& now) const {
     return open_.rows;
 }
 
+QString BellGrid::nextBound(const QString& now) const {
+    openRows(now);  // the bounds are current
+    const auto next = std::lower_bound(open_.bounds.begin(), open_.bounds.end(), now);
+    return next == open_.bounds.end() ? QString() : *next;
+}
+
 QVariant BellGrid::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
     // One line, centred both ways.

@@ -59,6 +59,9 @@ public:
     // worked out again only then or when a time or the rows change: the 100 ms check costs the
     // same for ten entries as for thousands.
     const std::vector<int>& openRows(const QString& now) const;
+    // The first entry time at or after `now` (empty when none): openRows(now) stays the same
+    // until the clock reads it (or the second after it, when `now` is an entry time).
+    QString nextBound(const QString& now) const;
     // The cells of the current row of a dataset of table sch_det, with the mark cleared.
     static Cells cellsOf(const core::Dataset& entries, int datasetRow);
     // Widths of the columns as the grid shows them (0: hidden).

@@ -5,6 +5,7 @@
 #include "controls/grids.h"
 #include "controls/icons.h"
 #include "platform/clock/clock.h"
+#include "platform/clock/moments.h"
 #include "platform/prompter/prompter.h"
 #include "platform/trace/trace.h"
 #include "speaker/bells/channelbar.h"
@@ -74,6 +75,8 @@ BellScheduler::BellScheduler(core::Services& services, core::DM& dm,
     connect(playmp3, &platform::Timer::timeout, this, &BellScheduler::playmp3Timer);
     connect(Timer5, &platform::Timer::timeout, this, &BellScheduler::Timer5Timer);
     channel_.setLoopEndWatch(Timer5);
+    platform::wakeOnChange(grid_, *playmp3);
+    connect(&channel_, &bells::PlaybackChannel::streamOpened, playmp3, &platform::Timer::wake);
     // Another command that takes or stops the channel ends the bell that had it.
     connect(&channel_, &bells::PlaybackChannel::manualModeSet, this,
             [this] { bellEnded("replaced"); });
@@ -310,7 +313,24 @@ void BellScheduler::clockStepped() {
 
 void BellScheduler::playmp3Timer() {
     if (checkClock) checkClock();
-    if (!state_.bellrunning || grid_.entryRows() == 0 || state_.nomusicday) return;
+    if (dueCheck()) restUntilNextChange();
+}
+
+void BellScheduler::restUntilNextChange() {
+    // The check can only act again when the set of open windows changes (at the next entry
+    // time) or on a new date; whatever else it reads wakes the timer when it changes: the
+    // rows, the state buttons and the day's flags, a clock step, a stream taking the channel.
+    const QDateTime now = services_.clock->now();
+    qint64 next = platform::moments::nextDate(now);
+    if (state_.bellrunning && grid_.entryRows() != 0 && !state_.nomusicday) {
+        const QString bound = grid_.nextBound(nowText());
+        if (!bound.isEmpty()) next = std::min(next, platform::moments::nextTextChange(now, bound));
+    }
+    playmp3->restUntilWall(next);
+}
+
+bool BellScheduler::dueCheck() {
+    if (!state_.bellrunning || grid_.entryRows() == 0 || state_.nomusicday) return true;
     const QString& now = nowText();
     // A copy: starting a bell may change the grid.
     const std::vector<int> open = grid_.openRows(now);
@@ -319,8 +339,11 @@ void BellScheduler::playmp3Timer() {
         // set back before the start of the bell that plays does not cut it: it ends when
         // the clock passes its end again.
         const bool steppedBack = activeRow_ != 0 && nowDate_ == activeDay_ && now <= activeStart_;
-        if (!channel_.manualplay && !steppedBack) stopBells("window");
-        return;
+        if (channel_.manualplay) return true;
+        if (steppedBack) return false;  // the bell may outlast its window: looked at each beat
+        stopBells("window");
+        // Stopped and released: the next stop would find nothing, until a stream comes.
+        return !channel_.hasStream();
     }
     const int today = BellGrid::ColMonday - 1 + nowDay_;  // as read by nowText()
     for (int r : open) {
@@ -336,6 +359,7 @@ void BellScheduler::playmp3Timer() {
         }
         autoplayrow(r);
     }
+    return true;
 }
 
 void BellScheduler::autoplayrow(int row) {
@@ -534,6 +558,7 @@ void BellScheduler::ToolButton3Click() {
         if (!ask.askyesno(QStringLiteral("您确定要切换到晴天模式？"))) return;
         state_.sunnymode = true;
     }
+    playmp3->wake();
     showStatePictures();
 }
 
@@ -547,6 +572,7 @@ void BellScheduler::ToolButton5Click() {
     } else {
         if (!ask.askyesno(QStringLiteral("您确定要运行打铃系统？"))) return;
         state_.bellrunning = true;
+        playmp3->wake();
         showStatePictures();
         chkhaveplayed();
     }

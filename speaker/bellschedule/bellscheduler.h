@@ -148,6 +148,10 @@ public:
     Tfchangtime* shiftDialog() const { return fchangtime_.get(); }
 
 private:
+    // One due check; false when it must look again at the next beat.
+    bool dueCheck();
+    // Rests playmp3 until the due check can next act.
+    void restUntilNextChange();
     // Rows whose start or end is not a time: said once per rebuild (status bar, trace).
     void reportInvalidTimes();
     bool playable(const QString& path) const;

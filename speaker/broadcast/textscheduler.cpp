@@ -1,6 +1,7 @@
 #include "speaker/broadcast/textscheduler.h"
 
 #include "platform/clock/clock.h"
+#include "platform/clock/moments.h"
 #include "platform/prompter/prompter.h"
 #include "platform/speech/speechengine.h"
 #include "platform/trace/trace.h"
@@ -67,6 +68,7 @@ TextScheduler::TextScheduler(core::Services& services, core::DM& dm, Hooks hooks
     playtext->setObjectName(QStringLiteral("playtext"));
     connect(playtext, &platform::Timer::timeout, this, &TextScheduler::playtextTimer);
     playtext->start();
+    platform::wakeOnChange(list_, *playtext);
 }
 
 TextScheduler::~TextScheduler() = default;
@@ -215,14 +217,31 @@ void TextScheduler::setVolumeFrom(int row) {
 
 void TextScheduler::playtextTimer() {
     if (checkClock) checkClock();
+    const QDateTime now = services_.clock->now();
+    const int row = planrow;
+    if (!step(now)) return;
+    // Nothing was under way and nothing happened: the step can next act when the clock
+    // passes the start or the end of the row it points to, or on a new date. Whatever else
+    // it reads wakes the timer when it changes: the list, the day's flags, a clock step, a
+    // command.
+    qint64 next = platform::moments::nextDate(now);
+    if (row == planrow && planrow >= 1 && planrow <= list_.planRows()) {
+        next = std::min(next, platform::moments::nextTextChange(now, list_.at(row, L::ColStart)));
+        next = std::min(next, platform::moments::nextTextChange(now, list_.at(row, L::ColEnd)));
+    } else if (row != planrow) {
+        return;  // the pointer moved: the next beat looks at the next row
+    }
+    playtext->restUntilWall(next);
+}
+
+bool TextScheduler::step(const QDateTime& now) {
     const int last = list_.planRows();
     // Past the last row every later step finds nothing more: the day's idle path.
-    if ((hooks_.notextday && hooks_.notextday()) || last == 0 || planrow > last) return;
+    if ((hooks_.notextday && hooks_.notextday()) || last == 0 || planrow > last) return true;
     // The pointer never needs to go further than one past the last row.
     auto advance = [this, last] {
         if (planrow <= last) ++planrow;
     };
-    const QDateTime now = services_.clock->now();
     const int today = L::ColMonday - 1 + now.date().dayOfWeek();  // Qt: Monday 1 … Sunday 7
 
     if (list_.at(planrow, today).isEmpty() || list_.at(planrow, L::ColTimed).isEmpty()) advance();
@@ -236,7 +255,7 @@ void TextScheduler::playtextTimer() {
     }
     if (list_.at(planrow, L::ColTimed).isEmpty()) advance();
     const bool runsToday = list_.ticked(planrow, today) && list_.ticked(planrow, L::ColTimed);
-    if (planrow < 1 || planrow > last) return;
+    if (planrow < 1 || planrow > last) return false;
 
     const int row = planrow;
     speech::ReadingState& s = state();
@@ -248,6 +267,8 @@ void TextScheduler::playtextTimer() {
     const int times = timesText.trimmed().toInt(&timesOk);
     const bool timesGiven = !timesText.trimmed().isEmpty();
     const bool inWindow = t.laterThan(start) && t.earlierThan(end);
+    // Outside its window, before its end and with nothing playing, no rule below can act.
+    const bool waiting = !inWindow && !t.laterThan(end) && !planplaying;
 
     // The window closed while the plan was playing.
     if (t.laterThan(end) && planplaying) {
@@ -323,6 +344,7 @@ void TextScheduler::playtextTimer() {
         }
         if (!wasCompleted) complete(row, "readings");
     }
+    return waiting;
 }
 
 // ---------------------------------------------------------------- playing a plan

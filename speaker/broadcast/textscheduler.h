@@ -6,6 +6,7 @@
 
 #include "speaker/broadcast/todaylist.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -81,6 +82,8 @@ public:
     bool planmusicon = false;
 
 private:
+    // One scheduler step at `now`; true when nothing was under way and nothing happened.
+    bool step(const QDateTime& now);
     speech::ReadingState& state();
     void stopReading();  // SB_stop
     void musicStop();

@@ -1,6 +1,7 @@
 #include "controls/grids.h"
 #include "platform/audio/audioengine.h"
 #include "platform/clock/clock.h"
+#include "platform/clock/moments.h"
 #include "platform/prompter/prompter.h"
 #include "platform/speech/speechengine.h"
 #include "platform/trace/trace.h"
@@ -11,6 +12,8 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace timeann {
 
@@ -51,6 +54,7 @@ TimeAnnouncer::TimeAnnouncer(core::Services& services, core::Dataset& table, QTa
     telltime->setObjectName(QStringLiteral("telltime"));
     connect(telltime, &platform::Timer::timeout, this, &TimeAnnouncer::telltimeTimer);
     telltime->start();
+    platform::wakeOnChange(grid_, *telltime);
     speakTimer = new platform::Timer(*services_.clock, kSpeechDelayMs, this);
     speakTimer->setObjectName(QStringLiteral("telltime_speak"));
     speakTimer->setSingleShot(true);
@@ -80,8 +84,16 @@ void TimeAnnouncer::getsgrid3data() {
 
 void TimeAnnouncer::telltimeTimer() {
     if (checkClock) checkClock();
-    if (grid_.dataRows() == 0) return;
     const QDateTime now = services_.clock->now();
+    // Nothing can be due before the next time of a row that is on (or the next date, when the
+    // clock looks for a new day); a change of the rows wakes the timer.
+    qint64 next = platform::moments::nextDate(now);
+    for (int row = 0; row < grid_.dataRows(); ++row)
+        if (grid_.cell(row, TellTimeGrid::ColPlay) == kOn)
+            next = std::min(next, platform::moments::nextTextChange(
+                                      now, grid_.cell(row, TellTimeGrid::ColTime)));
+    telltime->restUntilWall(next);
+    if (grid_.dataRows() == 0) return;
     const QString hms = now.toString(QStringLiteral("hh:mm:ss"));
     const qint64 second =
         now.date().toJulianDay() * kDaySeconds + now.time().msecsSinceStartOfDay() / 1000;

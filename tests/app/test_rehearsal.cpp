@@ -164,3 +164,38 @@ TEST(Rehearsal, ShotsDrawWindowsIntoPngFiles) {
         EXPECT_GT(picture.height(), 50);
     }
 }
+
+// The schedulers rest between the moments their rules can change; a bell still starts at the
+// same beat: the first beat of its window after a rest of an hour, and the beat of a command
+// that lets the bells run again during a rest. (Times as the build before the rests gave.)
+TEST(Rehearsal, BellsStartAtTheSameBeatAcrossRestsAndCommands) {
+    struct Case {
+        const char* name;
+        QStringList commands;
+        QString expected;  // the start of 上课铃 (08:00:00 – 08:00:30)
+    };
+    const Case cases[] = {
+        {"after a rest", {}, QStringLiteral("2026-12-14 08:00:01.000")},
+        {"run again during a rest",
+         {QStringLiteral("--do"), QStringLiteral("07:00:00 ToolButton2"), QStringLiteral("--do"),
+          QStringLiteral("07:00:01 ToolButton5"), QStringLiteral("--do"),
+          QStringLiteral("08:00:13 ToolButton5")},
+         QStringLiteral("2026-12-14 08:00:13.000")},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SPEAKER_PROGRAM_DIR "/draft.dat"),
+                                dir.filePath(QStringLiteral("draft.dat"))));
+        const auto events =
+            run(QStringList{QStringLiteral("--folder"), dir.path(), QStringLiteral("--from"),
+                            QStringLiteral("2026-12-14 06:59:00"), QStringLiteral("--to"),
+                            QStringLiteral("2026-12-14 08:01:00")} +
+                c.commands);
+        QStringList starts;
+        for (const auto& e : events)
+            if (e.value(QStringLiteral("ev")).toString() == QLatin1String("bell.start") &&
+                e.value(QStringLiteral("name")).toString() == QStringLiteral("上课铃"))
+                starts << e.value(QStringLiteral("t")).toString();
+        EXPECT_EQ(starts, QStringList{c.expected}) << c.name;
+    }
+}

@@ -30,6 +30,7 @@ protected:
 struct DailyCase {
     bool warn;
     bool everyTime;
+    bool minimised = false;  // the close box minimises: the program waits so most of the day
 };
 
 class DailyShutdownTest : public ShutdownAppTest,
@@ -39,6 +40,10 @@ TEST_P(DailyShutdownTest, WarnsAtFiveMinutesBeforeAndPowersOffAtTheTime) {
     const DailyCase c = GetParam();
     arm(c.warn, c.everyTime);
     start();
+    if (c.minimised) {
+        windows->f_speaker->showMinimized();
+        ASSERT_TRUE(windows->f_speaker->isMinimized());
+    }
     clock.runUntil(QDateTime(QDate(2026, 12, 14), QTime(22, 0, 5)));
     const auto warns = trace.events(QStringLiteral("shutdown.warn"));
     ASSERT_EQ(warns.size(), c.warn ? 1u : 0u);
@@ -59,7 +64,8 @@ TEST_P(DailyShutdownTest, WarnsAtFiveMinutesBeforeAndPowersOffAtTheTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DailyShutdownTest,
-                         ::testing::Values(DailyCase{true, false}, DailyCase{false, true}));
+                         ::testing::Values(DailyCase{true, false}, DailyCase{false, true},
+                                           DailyCase{true, true, true}));
 
 class LateStartTest : public ShutdownAppTest {
 protected:
