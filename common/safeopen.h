@@ -6,10 +6,9 @@
 #include <QString>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -49,30 +48,17 @@ enum class OpenFailure { None, Missing, NotRegular, Unreadable };
 UniqueFd openRegularForRead(const QString& path, OpenFailure* failure = nullptr);
 
 // Runs `work` on a thread of its own and waits at most `limit` for its result: nullopt when
-// it takes longer. An abandoned result is destroyed on that thread when it finally comes, so
-// an open that hangs (a network folder gone away) costs a parked thread, not the caller.
+// it takes longer. An abandoned result is destroyed on that thread when it finally comes (the
+// promise holds the last reference then), so an open that hangs (a network folder gone away)
+// costs a parked thread, not the caller. The result travels through a future, a hand-off that
+// the thread sanitizer follows.
 template <typename T>
 std::optional<T> runWithTimeLimit(std::function<T()> work, std::chrono::milliseconds limit) {
-    struct State {
-        std::mutex mutex;
-        std::condition_variable done;
-        std::optional<T> result;
-        bool abandoned = false;
-    };
-    auto state = std::make_shared<State>();
-    std::thread([state, work = std::move(work)] {
-        T value = work();
-        const std::lock_guard lock(state->mutex);
-        if (state->abandoned) return;  // `value` is released here, off the caller's thread
-        state->result.emplace(std::move(value));
-        state->done.notify_all();
-    }).detach();
-    std::unique_lock lock(state->mutex);
-    if (!state->done.wait_for(lock, limit, [&] { return state->result.has_value(); })) {
-        state->abandoned = true;
-        return std::nullopt;
-    }
-    return std::move(state->result);
+    auto promise = std::make_shared<std::promise<T>>();
+    std::future<T> result = promise->get_future();
+    std::thread([promise, work = std::move(work)] { promise->set_value(work()); }).detach();
+    if (result.wait_for(limit) != std::future_status::ready) return std::nullopt;
+    return result.get();
 }
 
 }  // namespace common

@@ -14,7 +14,7 @@ namespace {
 const char* const kUsage =
     "usage: speaker-sim --folder DIR --from \"YYYY-MM-DD hh:nn:ss\" --to \"YYYY-MM-DD hh:nn:ss\"\n"
     "       speaker-sim --folder DIR --day YYYY-MM-DD ...\n"
-    "                   [--answer yes|no] [--password TEXT] [--wav FILE] [--log]\n"
+    "                   [--answer yes|no] [--password TEXT] [--wav FILE] [--log] [--seed N]\n"
     "                   [--file PATH]...\n"
     "                   [--jump \"[YYYY-MM-DD ]hh:nn:ss SECONDS\"]...\n"
     "                   [--suspend \"[YYYY-MM-DD ]hh:nn:ss SECONDS\"]...\n"

@@ -58,6 +58,10 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
             o.to = QDateTime(day.addDays(1), QTime(0, 0));
         } else if (a == QLatin1String("--log")) {
             o.log = true;
+        } else if (a == QLatin1String("--seed")) {
+            bool ok = false;
+            if (next(&v)) o.seed = v.toUInt(&ok);
+            if (!ok) return fail(QStringLiteral("--seed needs a whole number"));
         } else if (a == QLatin1String("--answer")) {
             if (!next(&v) || (v != QLatin1String("yes") && v != QLatin1String("no")))
                 return fail(QStringLiteral("--answer takes yes or no"));

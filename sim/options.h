@@ -34,6 +34,7 @@ struct Options {
     QStringList files;             // answers of the file dialogs, in order
     QString wav;                   // where the mix of everything played is written; empty: nowhere
     bool log = false;              // also write the as-run log into the folder's logs
+    quint32 seed = 1;              // of the random play orders: the same seed, the same tracks
     std::vector<Action> actions;   // in the order given
     std::vector<ClockStep> steps;  // --jump and --suspend, in the order given
 };

@@ -10,8 +10,6 @@
 #include "speaker/app/mainwindow.h"
 #include "speaker/app/runtime.h"
 #include "speaker/app/windows.h"
-#include "speaker/bells/backgroundmusic.h"
-#include "speaker/bells/musiclibrary.h"
 #include "speaker/core/services.h"
 #include "speaker/services/password.h"
 
@@ -49,6 +47,10 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
         return true;
     };
     services.quit = [&clock] { clock.stop(); };
+    // Random play orders follow the seed, so the same script plays the same tracks again.
+    services.random = [generator = QRandomGenerator(options.seed)](int count) mutable {
+        return int(generator.bounded(count));
+    };
     // The autostart entry of a rehearsal goes to a folder of its own, never the user's.
     QTemporaryDir autostartHome;
     services.autostartDir = autostartHome.path() + QStringLiteral("/autostart");
@@ -56,13 +58,6 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
     auto windows = app::createWindows(services);
     if (!windows) return 1;
     windows->f_speaker->showMaximized();
-    // Random play draws from a generator seeded alike in every run, so that the same inputs
-    // give the same trace.
-    auto generator = std::make_shared<QRandomGenerator>(1u);
-    auto pick = [generator](int count) { return count > 0 ? int(generator->bounded(count)) : 0; };
-    windows->f_speaker->library().setRandomSource(pick);
-    if (bells::BackgroundMusic* music = windows->f_speaker->backgroundMusic())
-        music->setRandomSource(pick);
 
     // Steps and suspends move the wall clock but not the rehearsal's own time (the tick):
     // a moment after a step is reached that much sooner (or later) on the tick. A moment that

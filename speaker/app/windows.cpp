@@ -75,7 +75,8 @@ std::unique_ptr<Windows> createWindows(core::Services& services) {
     }
     w->f_password = std::make_unique<services::Tf_password>(services);
     w->faddholiday = std::make_unique<broadcast::Tfaddholiday>(w->DM->Q_holiday(), *services.clock);
-    w->freminder = std::make_unique<services::Tfreminder>(w->DM->Q_reminder(), nullptr);
+    w->freminder = std::make_unique<services::Tfreminder>(
+        w->DM->Q_reminder(), [&services](int count) { return services.randomIndex(count); });
     auto timetableList =
         std::make_unique<timetables::TFscheduling>(services, *w->DM, timetableEditors.bell);
     auto timetableAdd = std::make_unique<timetables::TFschedul_add>(services, *w->DM);

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -207,9 +206,7 @@ bool BackgroundMusic::random() const {
 }
 
 int BackgroundMusic::pick(int count) const {
-    if (count <= 0) return 0;
-    const int i = random_ ? random_(count) : QRandomGenerator::global()->bounded(count);
-    return std::clamp(i, 0, count - 1);
+    return services_.randomIndex(count);
 }
 
 // ---------------------------------------------------------------- transport

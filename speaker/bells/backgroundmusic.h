@@ -36,7 +36,6 @@ class BackgroundMusic : public QObject {
     Q_OBJECT
 public:
     // Returns an index in 0 .. count - 1, uniformly.
-    using RandomSource = std::function<int(int count)>;
     // Sets a panel (0..3) of the main window's status bar.
     using StatusText = std::function<void(int panel, const QString& text)>;
 
@@ -63,7 +62,6 @@ public:
     void setReadBusy(const std::atomic<bool>* readbusy) { readbusy_ = readbusy; }
     // The fader rests while it has nothing to move; call this when `readbusy` rises.
     void wakeFader();
-    void setRandomSource(RandomSource random) { random_ = std::move(random); }
 
     // The folder at start (Mp3bj): one that does not exist becomes the program folder.
     void setFolder(const QString& folder);
@@ -125,7 +123,6 @@ private:
     MusicLibrary& library_;
     StatusText status_;
     QPointer<QWidget> panel_;
-    RandomSource random_;
     const std::atomic<bool>* readbusy_ = nullptr;
     QString folder_;
     QStringList files_;

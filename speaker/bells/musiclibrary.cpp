@@ -18,7 +18,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
-#include <QRandomGenerator>
 #include <QSlider>
 #include <QTreeWidget>
 
@@ -103,9 +102,7 @@ void MusicLibrary::status(int panel, const QString& text) {
 }
 
 int MusicLibrary::pick(int count) const {
-    if (count <= 0) return 0;
-    const int i = random_ ? random_(count) : QRandomGenerator::global()->bounded(count);
-    return std::clamp(i, 0, count - 1);
+    return services_.randomIndex(count);
 }
 
 // ---------------------------------------------------------------- folders

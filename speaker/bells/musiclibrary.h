@@ -34,7 +34,6 @@ public:
     // The sources, numbered as `listsource` counts them.
     enum Source { MusicList = 1, DefaultFolder = 2, TimedFolder = 3 };
     // Returns an index in 0 .. count - 1, uniformly.
-    using RandomSource = std::function<int(int count)>;
     // Sets a panel (0..3) of the main window's status bar.
     using StatusText = std::function<void(int panel, const QString& text)>;
 
@@ -47,7 +46,6 @@ public:
 
     LibraryPages* pages() const { return pages_; }
     platform::Timer& Timer2() { return *timer2_; }
-    void setRandomSource(RandomSource random) { random_ = std::move(random); }
 
     // The folders at start; a folder that does not exist becomes the program folder.
     void setFolders(const QString& defaultFolder, const QString& timedFolder);
@@ -123,7 +121,6 @@ private:
     StatusText status_;
     QPointer<LibraryPages> pages_;
     platform::Timer* timer2_;
-    RandomSource random_;
     FolderList default_;
     FolderList timed_;
     // The last track list play started failed to open: it counts as ended, so the next tick

@@ -45,11 +45,16 @@ struct Services {
     std::function<void()> quit;
     // Sounds a tone of `hz` for `ms` without waiting for it.
     std::function<void(int hz, int ms)> beep;
+    // A whole number in [0, count) for the random play orders and the tips. Unset: the
+    // system's generator; a rehearsal seeds its own, so a script plays the same tracks again.
+    std::function<int(int count)> random;
 
     // Hears of preference writes that failed or kept a damaged setinfo.ini aside; may be empty.
     common::IniFile::Observer preferencesObserver;
 
     QString programFile(const QString& name) const { return programDir + name; }
+    // An index in [0, count) from `random` (held to the range); 0 when count is not positive.
+    int randomIndex(int count) const;
     QString iniPath() const { return programFile(QStringLiteral("setinfo.ini")); }
     // setinfo.ini, its problems reported to the observer.
     Preferences preferences() const { return Preferences(iniPath(), preferencesObserver); }

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -51,7 +50,7 @@ void Tfreminder::showEvent(QShowEvent* event) {
     const int n = reminders_.recordCount();
     if (n > 0) {
         // A row, not an id: each tip comes first equally often, whatever its id.
-        const int r = random_ ? random_(n) : int(QRandomGenerator::global()->bounded(n));
+        const int r = random_ ? random_(n) : 0;
         reminders_.moveTo(std::clamp(r, 0, n - 1));
     }
     showCurrent();

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QToolButton>
@@ -97,6 +98,31 @@ TEST(BgmRehearsal, TheMusicDucksUnderAReadingAndRisesAfterIt) {
     // ... and back up after its end.
     EXPECT_EQ(volumes[2].value(QStringLiteral("volume")).toInt(), 90);
     EXPECT_NEAR(ms(volumes[2]) - ms(readings[1]), 1600, 60);
+}
+
+// The random order in a rehearsal follows its seed: the same seed plays the same tracks.
+TEST(BgmRehearsal, TheRandomOrderFollowsTheSeed) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SPEAKER_PROGRAM_DIR "/draft.dat"),
+                            dir.filePath(QStringLiteral("draft.dat"))));
+    copyTracks(dir.path());
+    auto order = [&](const char* seed) {
+        QStringList files;
+        for (const auto& e :
+             rehearse({QStringLiteral("--folder"), dir.path(), QStringLiteral("--from"),
+                       QStringLiteral("2026-12-14 09:10:00"), QStringLiteral("--to"),
+                       QStringLiteral("2026-12-14 09:13:00"), QStringLiteral("--seed"),
+                       QString::fromLatin1(seed), QStringLiteral("--set"),
+                       QStringLiteral("09:10:02 ComBox1=随机播放"), QStringLiteral("--do"),
+                       QStringLiteral("09:10:05 bj_play")}))
+            if (e.value(QStringLiteral("ev")).toString() == QLatin1String("bgm.play"))
+                files << QFileInfo(e.value(QStringLiteral("file")).toString()).fileName();
+        return files;
+    };
+    const QStringList first = order("1");
+    ASSERT_GE(first.size(), 6);
+    EXPECT_EQ(order("1"), first);
+    EXPECT_NE(order("7"), first);
 }
 
 }  // namespace

@@ -253,10 +253,10 @@ TEST_F(BgmTest, RandomOrderTakesTheTracksTheSourcePicks) {
     music->ComBox1->setCurrentIndex(1);
     QList<int> counts;
     QList<int> picks{1, 1, 0};
-    music->setRandomSource([&](int count) {
+    services.random = [&](int count) {
         counts << count;
         return picks.isEmpty() ? 0 : picks.takeFirst();
-    });
+    };
     music->bj_playClick();  // nothing selected: a random track
     advance(4500);
     EXPECT_EQ(started(), (QStringList{"b.mp3", "b.mp3", "a.mp3"}));

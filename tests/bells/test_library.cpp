@@ -123,10 +123,10 @@ TEST_F(Library, RandomPlayPicksAmongAllTracksIncludingTheLast) {
     fillMusicList({wav("1.wav", 2), wav("2.wav", 2)});
     std::vector<int> asked;
     std::vector<int> answers = {1, 0, 1, 5};
-    library->setRandomSource([&](int count) {
+    services.random = [&](int count) {
         asked.push_back(count);
         return answers[std::min(asked.size(), answers.size()) - 1];
-    });
+    };
     library->randomPlay(MusicLibrary::MusicList);
     EXPECT_EQ(statusPanels[1], "随机播放-音乐列表");
     EXPECT_TRUE(library->randplay);
@@ -140,7 +140,7 @@ TEST_F(Library, RandomPlayPicksAmongAllTracksIncludingTheLast) {
 
 TEST_F(Library, RandomPlayStopsContinuingAfterItsEndTime) {
     fillMusicList({wav("1.wav", 2), wav("2.wav", 2)});
-    library->setRandomSource([](int) { return 0; });
+    services.random = [](int) { return 0; };
     library->startListRandom("08:00:05", 50);
     run(20);
     EXPECT_LE(played().size(), 3);
