@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 QJsonObject event(const QString& t, const QString& ev, int n = 0) {
     return {{QStringLiteral("t"), t}, {QStringLiteral("ev"), ev}, {QStringLiteral("n"), n}};
@@ -105,4 +108,34 @@ TEST(AsRunLog, OldLogsAreRemovedAndEverythingElseKept) {
         EXPECT_EQ(left, kept) << c.days;
         EXPECT_EQ(removed, int(all.size() - kept.size())) << c.days;
     }
+}
+
+// Events come from the user-interface thread and the speaking worker at once: every one ends
+// up as a whole line of its own.
+TEST(AsRunLog, EventsFromSeveralThreadsAreWholeLines) {
+    QTemporaryDir dir;
+    platform::AsRunLog log(dir.filePath(QStringLiteral("logs")));
+    constexpr int kThreads = 3;
+    constexpr int kEach = 300;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kThreads; ++w)
+        writers.emplace_back([&log, w] {
+            for (int i = 0; i < kEach; ++i)
+                log.append(event(QStringLiteral("2026-12-14 10:00:00.000"),
+                                 QStringLiteral("w%1").arg(w), i));
+        });
+    for (std::thread& t : writers) t.join();
+    int skipped = -1;
+    QFile file(log.fileOf(QDate(2026, 12, 14)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::vector<QJsonObject> events = platform::parseAsRunLines(file.readAll(), &skipped);
+    EXPECT_EQ(skipped, 0);
+    ASSERT_EQ(events.size(), std::size_t(kThreads * kEach));
+    // Each writer's events keep their order.
+    std::vector<int> next(kThreads, 0);
+    for (const QJsonObject& e : events) {
+        const int w = e.value(QStringLiteral("ev")).toString().mid(1).toInt();
+        EXPECT_EQ(e.value(QStringLiteral("n")).toInt(), next[std::size_t(w)]++);
+    }
+    EXPECT_EQ(log.lost(), 0);
 }
