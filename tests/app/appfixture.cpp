@@ -3,17 +3,13 @@
 #include "common/paths.h"
 #include "speaker/app/mainwindow.h"
 #include "speaker/services/password.h"
+#include "tests/support/services.h"
 
 #include <QDialog>
 #include <QFile>
 
 AppTest::AppTest(const QDateTime& start) : clock(start) {
-    trace.setKeep(true);
-    prompter.setTrace(&trace);
-    services.programDir = common::addbackslash(dir.path());
-    services.clock = &clock;
-    services.prompter = &prompter;
-    services.trace = &trace;
+    testsupport::wireServices(services, dir.path(), clock, prompter, trace);
     services.power = &power;
     services.openUrl = [this](const QUrl& url) {
         trace.record(QStringLiteral("open"), {{QStringLiteral("url"), url.toString()}});

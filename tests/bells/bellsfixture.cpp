@@ -1,43 +1,15 @@
 #include "bellsfixture.h"
 
 #include "tests/platform/audio/fixtures.h"
+#include "tests/support/services.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
-
 namespace bellstest {
 
-std::vector<bells::MusicListRow> MemoryMusicList::rows() {
-    auto sorted = rows_;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.filename < b.filename; });
-    return sorted;
-}
-
-bool MemoryMusicList::append(const QString& filename, const QString& filepath) {
-    rows_.push_back({next_++, filename, filepath});
-    return true;
-}
-
-bool MemoryMusicList::remove(qint64 id) {
-    return std::erase_if(rows_, [id](const auto& r) { return r.id == id; }) > 0;
-}
-
-bool MemoryMusicList::removeAll() {
-    rows_.clear();
-    return true;
-}
-
 BellsTest::BellsTest() {
-    trace.setKeep(true);
-    prompter.setTrace(&trace);
-    services.programDir = dir.path() + QLatin1Char('/');
-    services.clock = &clock;
-    services.prompter = &prompter;
-    services.trace = &trace;
-    services.audio = engine.get();
+    testsupport::wireServices(services, dir.path(), clock, prompter, trace, engine.get());
     auto status = [this](int panel, const QString& text) {
         if (panel >= 0 && panel < 4) statusPanels[static_cast<std::size_t>(panel)] = text;
     };

@@ -11,6 +11,7 @@
 #include "speaker/bells/musicliststore.h"
 #include "speaker/bells/playbackchannel.h"
 #include "speaker/core/services.h"
+#include "tests/support/memorymusiclist.h"
 
 #include <QTemporaryDir>
 
@@ -21,17 +22,7 @@
 
 namespace bellstest {
 
-class MemoryMusicList : public bells::MusicListStore {
-public:
-    std::vector<bells::MusicListRow> rows() override;
-    bool append(const QString& filename, const QString& filepath) override;
-    bool remove(qint64 id) override;
-    bool removeAll() override;
-
-private:
-    std::vector<bells::MusicListRow> rows_;
-    qint64 next_ = 1;
-};
+using MemoryMusicList = testsupport::MemoryMusicList;
 
 class BellsTest : public ::testing::Test {
 protected:

@@ -1,35 +1,16 @@
 #include "bellschedfixture.h"
 
 #include "tests/platform/audio/fixtures.h"
+#include "tests/support/services.h"
 
 #include <QFile>
 #include <QJsonObject>
 
 namespace bellschedtest {
 
-bool MemoryMusicList::append(const QString& filename, const QString& filepath) {
-    rows_.push_back({next_++, filename, filepath});
-    return true;
-}
-
-bool MemoryMusicList::remove(qint64 id) {
-    return std::erase_if(rows_, [id](const auto& r) { return r.id == id; }) > 0;
-}
-
-bool MemoryMusicList::removeAll() {
-    rows_.clear();
-    return true;
-}
-
 BellSchedTest::BellSchedTest(const QDateTime& start) : clock(start) {
-    trace.setKeep(true);
-    prompter.setTrace(&trace);
     engine = platform::makeNullAudioEngine(clock);
-    services.programDir = dir.path() + QLatin1Char('/');
-    services.clock = &clock;
-    services.prompter = &prompter;
-    services.trace = &trace;
-    services.audio = engine.get();
+    testsupport::wireServices(services, dir.path(), clock, prompter, trace, engine.get());
 }
 
 BellSchedTest::~BellSchedTest() {

@@ -12,6 +12,7 @@
 #include "speaker/bellschedule/bellscheduler.h"
 #include "speaker/core/dm.h"
 #include "speaker/core/services.h"
+#include "tests/support/memorymusiclist.h"
 
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -24,17 +25,7 @@
 
 namespace bellschedtest {
 
-class MemoryMusicList : public bells::MusicListStore {
-public:
-    std::vector<bells::MusicListRow> rows() override { return rows_; }
-    bool append(const QString& filename, const QString& filepath) override;
-    bool remove(qint64 id) override;
-    bool removeAll() override;
-
-private:
-    std::vector<bells::MusicListRow> rows_;
-    qint64 next_ = 1;
-};
+using MemoryMusicList = testsupport::MemoryMusicList;
 
 struct Entry {
     QString name;
@@ -47,6 +38,16 @@ struct Entry {
     int volume = 100;
     std::array<bool, 7> days{true, true, true, true, true, true, true};  // Monday first
 };
+
+// An entry every day from `start` to `end` (single play, all weather, full volume).
+inline Entry entry(const char* name, const QString& file, const char* start, const char* end) {
+    Entry e;
+    e.name = QString::fromUtf8(name);
+    e.file = file;
+    e.start = QString::fromLatin1(start);
+    e.end = QString::fromLatin1(end);
+    return e;
+}
 
 // A bell event seen in the trace: "hh:mm:ss.zzz", its row and its reason (if any).
 struct Seen {

@@ -11,15 +11,6 @@ using namespace bellschedtest;
 
 namespace {
 
-Entry entry(const char* name, const QString& file, const char* start, const char* end) {
-    Entry e;
-    e.name = QString::fromUtf8(name);
-    e.file = file;
-    e.start = QString::fromLatin1(start);
-    e.end = QString::fromLatin1(end);
-    return e;
-}
-
 struct Expected {
     const char* ev;
     const char* at;  // "hh:mm:ss" the event's time starts with

@@ -15,19 +15,6 @@ using bellschedule::Tftmptime;
 using bellschedule::TmpTimeModel;
 using namespace bellschedtest;
 
-namespace {
-
-Entry entry(const char* name, const QString& file, const char* start, const char* end) {
-    Entry e;
-    e.name = QString::fromUtf8(name);
-    e.file = file;
-    e.start = QString::fromLatin1(start);
-    e.end = QString::fromLatin1(end);
-    return e;
-}
-
-}  // namespace
-
 class TempChanges : public BellSchedTest {
 protected:
     void SetUp() override {

@@ -4,17 +4,13 @@
 #include "platform/store/statement.h"
 #include "speaker/core/dataset.h"
 #include "speaker/core/fieldcolumns.h"
+#include "tests/support/services.h"
 
 #include <QFile>
 #include <QTableView>
 
 PlansTest::PlansTest(const QDateTime& start) : clock(start) {
-    trace.setKeep(true);
-    prompter.setTrace(&trace);
-    services.programDir = common::addbackslash(dir.path());
-    services.clock = &clock;
-    services.prompter = &prompter;
-    services.trace = &trace;
+    testsupport::wireServices(services, dir.path(), clock, prompter, trace);
 }
 
 void PlansTest::SetUp() {

@@ -10,6 +10,7 @@
 #include "speaker/core/services.h"
 #include "speaker/recorder/frecunit1.h"
 #include "speaker/recorder/recordingbuffer.h"
+#include "tests/support/services.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -38,13 +39,7 @@ quint32 le32(const QByteArray& b, int at) {
 class RecorderTest : public ::testing::Test {
 protected:
     explicit RecorderTest(qint64 limitBytes = 0) : limit_(limitBytes) {
-        trace.setKeep(true);
-        prompter.setTrace(&trace);
-        services.programDir = dir.path() + QLatin1Char('/');
-        services.clock = &clock;
-        services.prompter = &prompter;
-        services.trace = &trace;
-        services.audio = engine.get();
+        testsupport::wireServices(services, dir.path(), clock, prompter, trace, engine.get());
         services.openUrl = [this](const QUrl& url) {
             opened << url;
             return true;

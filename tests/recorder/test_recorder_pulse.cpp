@@ -8,6 +8,7 @@
 #include "platform/trace/trace.h"
 #include "speaker/core/services.h"
 #include "speaker/recorder/frecunit1.h"
+#include "tests/support/services.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -45,13 +46,7 @@ protected:
         qputenv("PULSE_SERVER", server.address());
         engine = platform::makePulseAudioEngine(clock);
         ASSERT_TRUE(engine->init());
-        trace.setKeep(true);
-        prompter.setTrace(&trace);
-        services.programDir = dir.path() + '/';
-        services.clock = &clock;
-        services.prompter = &prompter;
-        services.trace = &trace;
-        services.audio = engine.get();
+        testsupport::wireServices(services, dir.path(), clock, prompter, trace, engine.get());
     }
     void TearDown() override {
         window.reset();

@@ -7,6 +7,7 @@
 #include "speaker/core/preferences.h"
 #include "speaker/core/services.h"
 #include "speaker/services/shutdown.h"
+#include "tests/support/services.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -20,12 +21,7 @@ const QDate kDay(2026, 12, 14);
 class ShutdownTest : public ::testing::Test {
 protected:
     ShutdownTest() : clock(QDateTime(kDay, QTime(12, 0))) {
-        trace.setKeep(true);
-        prompter.setTrace(&trace);
-        services.programDir = dir.path() + QLatin1Char('/');
-        services.clock = &clock;
-        services.prompter = &prompter;
-        services.trace = &trace;
+        testsupport::wireServices(services, dir.path(), clock, prompter, trace);
         services.power = &power;
         services.quit = [this] { ++quits; };
         services::ShutdownControl::Hooks hooks;

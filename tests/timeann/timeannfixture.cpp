@@ -1,6 +1,7 @@
 #include "timeannfixture.h"
 
 #include "common/paths.h"
+#include "tests/support/services.h"
 
 #include <QFile>
 
@@ -16,16 +17,10 @@ std::vector<qint64> StampedSpeechOutput::requestTicks() const {
 }
 
 TimeAnnTest::TimeAnnTest(const QDateTime& start) : clock(start) {
-    trace.setKeep(true);
-    prompter.setTrace(&trace);
     audio = platform::makeNullAudioEngine(clock);
     spoken = std::make_shared<StampedSpeechOutput>(clock);
     speech = std::make_unique<platform::SpeechEngine>(spoken);
-    services.programDir = common::addbackslash(dir.path());
-    services.clock = &clock;
-    services.prompter = &prompter;
-    services.trace = &trace;
-    services.audio = audio.get();
+    testsupport::wireServices(services, dir.path(), clock, prompter, trace, audio.get());
     services.speech = speech.get();
 }
 

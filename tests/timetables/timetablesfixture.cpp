@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "platform/store/store.h"
+#include "tests/support/services.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -9,14 +10,8 @@
 #include <QPushButton>
 
 TimetablesTest::TimetablesTest() : clock(QDateTime(QDate(2026, 12, 14), QTime(9, 15, 20))) {
-    trace.setKeep(true);
-    prompter.setTrace(&trace);
     audio = platform::makeNullAudioEngine(clock);
-    services.programDir = common::addbackslash(dir.path());
-    services.clock = &clock;
-    services.prompter = &prompter;
-    services.trace = &trace;
-    services.audio = audio.get();
+    testsupport::wireServices(services, dir.path(), clock, prompter, trace, audio.get());
 }
 
 void TimetablesTest::SetUp() {
