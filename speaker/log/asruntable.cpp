@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -132,6 +133,16 @@ void AsRunTable::setDay(std::vector<Row> rows, const Summary& summary) {
 
 void AsRunTable::setSummaryText(const QString& text) {
     lb_summary->setText(text);
+}
+
+QDateEdit* addDayChooser(QBoxLayout* row, QWidget* parent) {
+    row->addWidget(new QLabel(QStringLiteral("日期"), parent));
+    auto* day = new QDateEdit(parent);
+    day->setObjectName(QStringLiteral("DateEdit1"));
+    day->setCalendarPopup(true);
+    day->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    row->addWidget(day);
+    return day;
 }
 
 }  // namespace asrun

@@ -10,7 +10,9 @@
 #include <optional>
 #include <vector>
 
+class QBoxLayout;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -62,5 +64,8 @@ private:
 
     AsRunModel* model_;
 };
+
+// The day chooser of both windows ("日期" and the date box `DateEdit1`), added to `row`.
+QDateEdit* addDayChooser(QBoxLayout* row, QWidget* parent);
 
 }  // namespace asrun

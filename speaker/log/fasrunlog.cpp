@@ -36,12 +36,7 @@ Fasrunlog::Fasrunlog(core::Services& services, QWidget* parent)
     resize(900, 600);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("日期"), this));
-    DateEdit1 = new QDateEdit(this);
-    DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    DateEdit1->setCalendarPopup(true);
-    DateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    top->addWidget(DateEdit1);
+    DateEdit1 = addDayChooser(top, this);
     btn_refresh = new QPushButton(QStringLiteral("刷新"), this);
     btn_refresh->setObjectName(QStringLiteral("btn_refresh"));
     top->addWidget(btn_refresh);

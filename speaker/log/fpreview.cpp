@@ -79,12 +79,7 @@ Fpreview::Fpreview(core::Services& services, QWidget* parent)
     resize(900, 640);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("日期"), this));
-    DateEdit1 = new QDateEdit(this);
-    DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    DateEdit1->setCalendarPopup(true);
-    DateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    top->addWidget(DateEdit1);
+    DateEdit1 = addDayChooser(top, this);
     btn_start = new QPushButton(QStringLiteral("开始预演"), this);
     btn_start->setObjectName(QStringLiteral("btn_start"));
     top->addWidget(btn_start);
