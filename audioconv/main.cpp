@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QJsonDocument>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -78,19 +77,13 @@ int main(int argc, char** argv) {
     prompter->setTrace(&events);
 
     audioconv::TForm1 form(*prompter, &events);
-    form.setFixedSize(form.sizeHint().expandedTo(form.size()));
-    if (const QScreen* screen = form.screen())
-        form.move(screen->availableGeometry().center() - form.rect().center());
-    form.show();
+    sim::showFixedCentred(form);
     if (!scripted) return QApplication::exec();
 
     int status = 0;
     QTimer::singleShot(0, &form, [&] {
-        for (const sim::Step& step : steps) {
-            const QJsonObject fields = sim::runStep(step);
-            events.record(step.event(), fields);
-            if (!fields.value(QStringLiteral("error")).toString().isEmpty()) status = 1;
-        }
+        status = sim::runSteps(
+            steps, [&](const QString& ev, const QJsonObject& f) { events.record(ev, f); });
         if (!form.converter().busy()) {
             QCoreApplication::exit(status);
             return;

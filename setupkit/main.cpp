@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QJsonDocument>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -88,24 +87,19 @@ int main(int argc, char** argv) {
     if (!payload) std::fprintf(stderr, "setupkit: %s\n", qPrintable(error));
 
     setupkit::TForm1 form(std::move(payload), *prompter, &events);
-    form.setFixedSize(form.sizeHint().expandedTo(form.size()));
-    if (const QScreen* screen = form.screen())
-        form.move(screen->availableGeometry().center() - form.rect().center());
-    form.show();
+    sim::showFixedCentred(form);
     if (!scripted) return QApplication::exec();
 
-    int status = 0;
     QTimer::singleShot(0, &form, [&] {
-        for (const sim::Step& step : steps) {
-            const QJsonObject fields = sim::runStep(step);
-            events.record(step.event(), fields);
-            if (!fields.value(QStringLiteral("error")).toString().isEmpty()) status = 1;
-            if (form.busy()) {
+        // Each step waits for the installation it started.
+        const int status = sim::runSteps(
+            steps, [&](const QString& ev, const QJsonObject& f) { events.record(ev, f); },
+            [&form] {
+                if (!form.busy()) return;
                 QEventLoop wait;
                 QObject::connect(&form, &setupkit::TForm1::finished, &wait, &QEventLoop::quit);
                 wait.exec();
-            }
-        }
+            });
         QCoreApplication::exit(status);
     });
     return QApplication::exec();

@@ -8,6 +8,7 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -119,6 +120,26 @@ QJsonObject runStep(const Step& step) {
     return {{QStringLiteral("name"), step.name},
             {QStringLiteral("value"), step.value},
             {QStringLiteral("error"), ok ? QString() : QStringLiteral("unknown")}};
+}
+
+int runSteps(const std::vector<Step>& steps,
+             const std::function<void(const QString& ev, const QJsonObject& fields)>& record,
+             const std::function<void()>& afterEach) {
+    int status = 0;
+    for (const Step& step : steps) {
+        const QJsonObject fields = runStep(step);
+        record(step.event(), fields);
+        if (!fields.value(QStringLiteral("error")).toString().isEmpty()) status = 1;
+        if (afterEach) afterEach();
+    }
+    return status;
+}
+
+void showFixedCentred(QWidget& window) {
+    window.setFixedSize(window.sizeHint().expandedTo(window.size()));
+    if (const QScreen* screen = window.screen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    window.show();
 }
 
 }  // namespace sim

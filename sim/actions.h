@@ -4,9 +4,12 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 class QObject;
+class QWidget;
 
 namespace sim {
 
@@ -35,5 +38,14 @@ std::optional<Step> setStep(const QString& text);
 // Carries the step out; the fields of its trace event: name, value and error ("unknown" when
 // NAME names nothing that takes the action, else empty).
 QJsonObject runStep(const Step& step);
+
+// Carries out `steps` in order, handing each one's event to `record`; `afterEach` runs after
+// every step (a program waits there for the work the step started). 1 when a step failed.
+int runSteps(const std::vector<Step>& steps,
+             const std::function<void(const QString& ev, const QJsonObject& fields)>& record,
+             const std::function<void()>& afterEach = {});
+
+// Shows a program's one window at its own size, fixed, centred on its screen.
+void showFixedCentred(QWidget& window);
 
 }  // namespace sim
