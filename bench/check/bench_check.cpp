@@ -86,11 +86,7 @@ int main(int argc, char** argv) {
     platform::ScriptedPrompter prompter;
     auto engine = platform::makeNullAudioEngine(clock);
     core::Services services;
-    services.programDir = dir.path() + QLatin1Char('/');
-    services.clock = &clock;
-    services.prompter = &prompter;
-    services.trace = &trace;
-    services.audio = engine.get();
+    services.wire(dir.path(), clock, prompter, trace, engine.get());
     bells::PlaybackChannel channel(services, {});
     check::TFcheckunplay window(channel, prompter);
     window.setFolder(dir.path());

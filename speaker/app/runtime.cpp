@@ -1,6 +1,5 @@
 #include "speaker/app/runtime.h"
 
-#include "common/paths.h"
 #include "platform/audio/tone.h"
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
@@ -15,16 +14,11 @@ namespace app {
 Runtime::Runtime(platform::Clock& clock, platform::Prompter& prompter, const QString& programDir,
                  std::unique_ptr<platform::AudioEngine> audio)
     : trace_(clock), audio_(std::move(audio)) {
-    prompter.setTrace(&trace_);
     if (audio_) speechOutput_ = std::make_shared<core::AudioSpeechOutput>(*audio_, clock);
     speech_ = std::make_unique<platform::SpeechEngine>(speechOutput_);
-    services_.programDir = common::addbackslash(programDir);
+    services_.wire(programDir, clock, prompter, trace_, audio_.get());
     // Staged next to the program, like everything it uses.
     services_.simProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/speaker-sim");
-    services_.clock = &clock;
-    services_.prompter = &prompter;
-    services_.trace = &trace_;
-    services_.audio = audio_.get();
     services_.speech = speech_.get();
     services_.beep = [this](int hz, int ms) { beep(hz, ms); };
     services_.programPath = services_.programFile(QStringLiteral("speaker"));

@@ -86,7 +86,8 @@ std::unique_ptr<Windows> createWindows(core::Services& services) {
     auto loopDialog = std::make_unique<speech::TFcycleread>(services);
     if (auto* reading = w->f_speaker->reading()) reading->setLoopDialog(loopDialog.get());
     w->Fcycleread = std::move(loopDialog);
-    w->Fmodifytelltime = std::make_unique<timeann::TFmodifytelltime>(w->DM->Q_telltime());
+    w->Fmodifytelltime =
+        std::make_unique<timeann::TFmodifytelltime>(w->DM->Q_telltime(), *services.prompter);
     w->Fcheckunplay =
         std::make_unique<check::TFcheckunplay>(w->f_speaker->channel(), *services.prompter);
     w->f_speaker->buildRecorder(*w);

@@ -91,12 +91,13 @@ QVariant FieldColumns::data(const QModelIndex& index, int role) const {
                                                                   : QVariant();
     if (role == Qt::ToolTipRole)
         return col.toolTip.isEmpty() || !editable_ ? QVariant() : QVariant(col.toolTip);
+    if (role == Qt::TextAlignmentRole)
+        return col.alignment ? QVariant(int(*col.alignment)) : QVariant();
     if (col.kind == ColumnKind::RecNo)
         return role == Qt::DisplayRole ? QVariant(index.row() + 1) : QVariant();
-    const QVariant v = ds_.value(index.row(), ds_.fieldIndex(col.field));
+    const QVariant v = stored(index.row(), index.column(), col);
     const bool null = !v.isValid() || v.isNull();
-    if (col.shown && !null &&
-        (role == Qt::DisplayRole || (role == Qt::EditRole && col.editShown)))
+    if (col.shown && !null && (role == Qt::DisplayRole || (role == Qt::EditRole && col.editShown)))
         return col.shown(v);
     switch (col.kind) {
         case ColumnKind::Bool:
@@ -115,6 +116,14 @@ QVariant FieldColumns::data(const QModelIndex& index, int role) const {
                 return null ? QString() : v.toString();
             return {};
     }
+}
+
+QVariant FieldColumns::stored(int row, int c, const FieldColumn& col) const {
+    if (!held_.empty()) {
+        const auto it = held_.find({row, c});
+        if (it != held_.end()) return it->second.converted;
+    }
+    return ds_.value(row, ds_.fieldIndex(col.field));
 }
 
 std::optional<QVariant> FieldColumns::convert(const FieldColumn& col, const QVariant& value) {
@@ -181,6 +190,18 @@ bool FieldColumns::setValue(int row, int c, const QVariant& value) {
 }
 
 bool FieldColumns::store(int row, int c, const QVariant& value) {
+    if (holdEdits_) {
+        // Lookups are shown by their result, so they are stored at once.
+        if (c < 0 || c >= columnCount() || !writable(column(c)) || row < 0 || row >= rowCount() ||
+            column(c).kind == ColumnKind::Lookup)
+            return false;
+        const auto v = convert(column(c), value);
+        if (!v) return false;
+        held_[{row, c}] = {value, *v};
+        const QModelIndex cell = index(row, c);
+        emit dataChanged(cell, cell);
+        return true;
+    }
     bool ok = setValue(row, c, value) && ds_.post();
     if (!ok) ds_.cancel();
     return ok;
@@ -195,6 +216,31 @@ bool FieldColumns::setData(const QModelIndex& index, const QVariant& value, int 
     // Leaving a cell unchanged is no edit, so it does not post or set any flag.
     if (data(index, Qt::EditRole) == value) return true;
     return store(index.row(), index.column(), value);
+}
+
+bool FieldColumns::commitHeld() {
+    const bool holding = std::exchange(holdEdits_, false);  // setValue writes the dataset
+    bool ok = true;
+    while (ok && !held_.empty()) {
+        const int row = held_.begin()->first.first;
+        auto end = held_.lower_bound({row + 1, 0});
+        for (auto it = held_.begin(); ok && it != end; ++it)
+            ok = setValue(row, it->first.second, it->second.typed);
+        ok = ok && ds_.post();
+        if (ok) {
+            held_.erase(held_.begin(), end);
+        } else {
+            ds_.cancel();
+        }
+    }
+    holdEdits_ = holding;
+    return ok;
+}
+
+void FieldColumns::discardHeld() {
+    if (held_.empty()) return;
+    held_.clear();
+    redrawAll();
 }
 
 QVariant FieldColumns::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -2,16 +2,19 @@
 // A grid's view of a dataset: chosen fields in a chosen order under their own headers, the
 // record number as a column, Yes/No fields as check boxes, a lookup shown by its result and
 // edited by its key. Every edit goes through the dataset's post and its checks; a refused
-// edit is cancelled, so the grid always shows what is stored. Every grid over a table uses
-// it: the plan editor's, the speech pauses, the holiday list, the timetable entries and
-// their temporary edit.
+// edit is cancelled, so the grid always shows what is stored. A grid may instead hold its
+// edits until they are written together (a dialog's 保存) or dropped (取消). Every grid over a
+// table uses it: the plan editor's, the speech pauses, the holiday list, the timetable
+// entries and their temporary edit, the time announcements and their edit dialog.
 
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QTableView;
@@ -41,6 +44,7 @@ struct FieldColumn {
     // Read-only and shaded while the grid is locked (see FieldColumns::setLocked).
     bool lockable = false;
     QString toolTip = {};
+    std::optional<Qt::Alignment> alignment = {};  // of the cells; unset: the view's default
 };
 
 class FieldColumns : public QAbstractTableModel {
@@ -62,6 +66,16 @@ public:
     void setLockedColour(const QColor& colour) { lockedColour_ = colour; }
     void setHeaderAlignment(Qt::Alignment alignment) { headerAlignment_ = alignment; }
 
+    // Held edits: a stored value is checked as usual but kept here, shown in the grid, until
+    // commitHeld() posts it or discardHeld() drops it. The rows are taken as they stand: the
+    // dataset must not be read again meanwhile.
+    void setHoldEdits(bool on) { holdEdits_ = on; }
+    bool hasHeldEdits() const { return !held_.empty(); }
+    // Posts the held edits row by row; false when a row could not be stored (the dataset has
+    // said why): that row and the ones after it stay held to try again.
+    bool commitHeld();
+    void discardHeld();
+
     // Stores `value` (typed, pasted or chosen) into column `c` of `row` and posts. False when
     // the value does not convert (an error box says so), the checks refuse it, or the row
     // is not there; the pending edit is cancelled then.
@@ -82,6 +96,12 @@ private:
     void rowsChangedFrom(int row);
     void redrawAll();
     bool writable(const FieldColumn& col) const;
+    QVariant stored(int row, int c, const FieldColumn& col) const;
+
+    struct Held {
+        QVariant typed;      // as given, stored again by setValue on commit
+        QVariant converted;  // what the grid shows meanwhile
+    };
 
     core::Dataset& ds_;
     std::vector<FieldColumn> columns_;
@@ -90,6 +110,8 @@ private:
     bool locked_ = false;
     QColor lockedColour_;
     std::optional<Qt::Alignment> headerAlignment_;
+    bool holdEdits_ = false;
+    std::map<std::pair<int, int>, Held> held_;  // (row, column) → the held edit
 };
 
 // Keeps a view's current row and a dataset's cursor together: a row chosen in the view moves

@@ -1,10 +1,23 @@
 #include "speaker/core/services.h"
 
+#include "common/paths.h"
+#include "platform/prompter/prompter.h"
+
 #include <QRandomGenerator>
 
 #include <algorithm>
 
 namespace core {
+
+void Services::wire(const QString& folder, platform::Clock& clockToUse, platform::Prompter& boxes,
+                    platform::Trace& eventTrace, platform::AudioEngine* sound) {
+    boxes.setTrace(&eventTrace);
+    programDir = common::addbackslash(folder);
+    clock = &clockToUse;
+    prompter = &boxes;
+    trace = &eventTrace;
+    audio = sound;
+}
 
 int Services::randomIndex(int count) const {
     if (count <= 0) return 0;

@@ -52,6 +52,11 @@ struct Services {
     // Hears of preference writes that failed or kept a damaged setinfo.ini aside; may be empty.
     common::IniFile::Observer preferencesObserver;
 
+    // The part every run wires alike, the program and each test: the program folder, the
+    // clock, the boxes (their answers traced), the trace and the sound device (null: none).
+    void wire(const QString& folder, platform::Clock& clockToUse, platform::Prompter& boxes,
+              platform::Trace& eventTrace, platform::AudioEngine* sound);
+
     QString programFile(const QString& name) const { return programDir + name; }
     // An index in [0, count) from `random` (held to the range); 0 when count is not positive.
     int randomIndex(int count) const;

@@ -21,17 +21,11 @@ namespace {
 const QString kOn = QStringLiteral("√");
 
 constexpr qint64 kDaySeconds = 24 * 60 * 60;
-
-bool isOn(const QVariant& v) {
-    if (v.typeId() == QMetaType::QString)
-        return v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    return v.toLongLong() != 0;
-}
 }  // namespace
 
 TimeAnnouncer::TimeAnnouncer(core::Services& services, core::Dataset& table, QTableView* view,
                              QObject* parent)
-    : QObject(parent), services_(services), table_(table), grid_(this) {
+    : QObject(parent), services_(services), table_(table), grid_(table, *services.prompter, this) {
     setObjectName(QStringLiteral("timeannouncer"));
     N64 = new QAction(QStringLiteral("修改"), view ? static_cast<QObject*>(view) : this);
     N64->setObjectName(QStringLiteral("N64"));
@@ -67,19 +61,6 @@ TimeAnnouncer::~TimeAnnouncer() {
 
 void TimeAnnouncer::getsgrid3data() {
     table_.requery();
-    const int id = table_.fieldIndex(QStringLiteral("id"));
-    const int stime = table_.fieldIndex(QStringLiteral("stime"));
-    const int text = table_.fieldIndex(QStringLiteral("text"));
-    const int speaker = table_.fieldIndex(QStringLiteral("speaker"));
-    const int isplay = table_.fieldIndex(QStringLiteral("isplay"));
-    std::vector<TellTimeGrid::Row> rows;
-    rows.reserve(size_t(table_.recordCount()));
-    for (int r = 0; r < table_.recordCount(); ++r) {
-        rows.push_back({table_.value(r, id).toString(), table_.value(r, stime).toString(),
-                        table_.value(r, text).toString(), table_.value(r, speaker).toString(),
-                        isOn(table_.value(r, isplay)) ? kOn : QString()});
-    }
-    grid_.setRows(std::move(rows));
 }
 
 void TimeAnnouncer::telltimeTimer() {

@@ -1,66 +1,42 @@
+#include "speaker/core/dataset.h"
 #include "speaker/timeann/timeann.h"
 
 namespace timeann {
 
-void TellTimeGrid::setRows(std::vector<Row> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
+namespace {
+
+std::vector<core::FieldColumn> gridColumns() {
+    using core::ColumnKind;
+    const auto centred = Qt::Alignment(Qt::AlignCenter);
+    return {
+        {.header = QStringLiteral("No"),
+         .field = QStringLiteral("id"),
+         .editable = false,
+         .alignment = centred},
+        {.header = QStringLiteral("时间"), .field = QStringLiteral("stime"), .editable = false},
+        {.header = QStringLiteral("播放内容"), .field = QStringLiteral("text"), .editable = false},
+        {.header = QStringLiteral("语音引擎"),
+         .field = QStringLiteral("speaker"),
+         .editable = false},
+        {.header = QStringLiteral("播放"),
+         .field = QStringLiteral("isplay"),
+         .editable = false,
+         .shown =
+             [](const QVariant& v) { return core::isYes(v) ? QStringLiteral("√") : QString(); },
+         .alignment = centred},
+    };
+}
+
+}  // namespace
+
+TellTimeGrid::TellTimeGrid(core::Dataset& table, platform::Prompter& prompter, QObject* parent)
+    : core::FieldColumns(table, gridColumns(), prompter, parent) {
+    setEditable(false);
+    setHeaderAlignment(Qt::AlignCenter);
 }
 
 QString TellTimeGrid::cell(int row, int column) const {
-    if (row < 0 || row >= dataRows()) return {};
-    const Row& r = rows_[size_t(row)];
-    switch (column) {
-        case ColNo:
-            return r.no;
-        case ColTime:
-            return r.time;
-        case ColText:
-            return r.text;
-        case ColEngine:
-            return r.engine;
-        case ColPlay:
-            return r.play;
-        default:
-            return {};
-    }
-}
-
-int TellTimeGrid::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : std::max(1, dataRows());
-}
-
-int TellTimeGrid::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant TellTimeGrid::data(const QModelIndex& index, int role) const {
-    if (!index.isValid()) return {};
-    if (role == Qt::DisplayRole) return cell(index.row(), index.column());
-    if (role == Qt::TextAlignmentRole && (index.column() == ColNo || index.column() == ColPlay))
-        return int(Qt::AlignCenter);
-    return {};
-}
-
-QVariant TellTimeGrid::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal) return {};
-    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
-    if (role != Qt::DisplayRole) return {};
-    switch (section) {
-        case ColNo:
-            return QStringLiteral("No");
-        case ColTime:
-            return QStringLiteral("时间");
-        case ColText:
-            return QStringLiteral("播放内容");
-        case ColEngine:
-            return QStringLiteral("语音引擎");
-        case ColPlay:
-            return QStringLiteral("播放");
-        default:
-            return {};
-    }
+    return data(index(row, column)).toString();
 }
 
 }  // namespace timeann

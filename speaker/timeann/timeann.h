@@ -3,7 +3,8 @@
 // telltime), the telltime timer that compares it with the clock, the chime followed by the
 // spoken time, and the password-guarded dialog that switches times on and off.
 
-#include <QAbstractTableModel>
+#include "speaker/core/fieldcolumns.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QPointer>
@@ -24,8 +25,9 @@ class Dataset;
 struct Services;
 }  // namespace core
 namespace platform {
+class Prompter;
 class Timer;
-}
+}  // namespace platform
 
 namespace timeann {
 
@@ -37,36 +39,20 @@ QString announcementText(const QString& hhnn);
 // The chime recording (a WAV file) from the program's resources; empty if it is missing.
 QByteArray chimeWav();
 
-// SGrid3: one row per table row, columns "No", "时间", "播放内容", "语音引擎" (hidden),
-// "播放" ("√" when switched on). With no rows it shows one empty row, as a string grid does.
-class TellTimeGrid : public QAbstractTableModel {
+// SGrid3: one row per row of the telltime dataset, columns "No", "时间", "播放内容", "语音引擎"
+// (hidden), "播放" ("√" when switched on). The dataset changes only when it is read again
+// (getsgrid3data, a restore) or the edit dialog's 保存 writes its held switches, so the
+// announcer's ticks see whole edits only.
+class TellTimeGrid : public core::FieldColumns {
     Q_OBJECT
 public:
     enum Column { ColNo, ColTime, ColText, ColEngine, ColPlay, ColumnCount };
-    struct Row {
-        QString no;
-        QString time;
-        QString text;
-        QString engine;
-        QString play;
-    };
 
-    using QAbstractTableModel::QAbstractTableModel;
+    TellTimeGrid(core::Dataset& table, platform::Prompter& prompter, QObject* parent = nullptr);
 
-    void setRows(std::vector<Row> rows);
-    // Data rows (0 when the grid only shows its empty row).
-    int dataRows() const { return int(rows_.size()); }
-    // A cell as text; empty outside the data rows.
+    int dataRows() const { return rowCount(); }
+    // A cell as shown; empty outside the rows.
     QString cell(int row, int column) const;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-
-private:
-    std::vector<Row> rows_;
 };
 
 // The announcer behind the page "整点报时". It lives on the user-interface thread.
@@ -130,12 +116,11 @@ private:
 };
 
 // TFmodifytelltime: a grid on table telltime where only "是否播放" can be changed.
-class TellTimeEditModel;
-
 class TFmodifytelltime : public QDialog {
     Q_OBJECT
 public:
-    explicit TFmodifytelltime(core::Dataset& telltime, QWidget* parent = nullptr);
+    TFmodifytelltime(core::Dataset& telltime, platform::Prompter& prompter,
+                     QWidget* parent = nullptr);
 
     QTableView* DBGrid1;
     QPushButton* BtnSave;  // writes the changed switches; 取消 or Esc drops them
@@ -146,8 +131,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    core::Dataset& table_;
-    TellTimeEditModel* model_;
+    core::FieldColumns* model_;
 };
 
 }  // namespace timeann

@@ -7,6 +7,7 @@
 #include "speaker/bells/playbackchannel.h"
 #include "speaker/core/services.h"
 #include "tests/platform/audio/fixtures.h"
+#include "tests/support/services.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -39,11 +40,7 @@ TEST(ChannelOnTheServer, MusicPlayedOnTheChannelIsRecordedFromTheMonitor) {
     platform::ScriptedPrompter prompter;
     auto engine = platform::makePulseAudioEngine(clock);
     core::Services services;
-    services.programDir = dir.path() + QLatin1Char('/');
-    services.clock = &clock;
-    services.prompter = &prompter;
-    services.trace = &trace;
-    services.audio = engine.get();
+    testsupport::wireServices(services, dir.path(), clock, prompter, trace, engine.get());
     QString panel3;
     bells::ChannelHooks hooks;
     hooks.setStatusText = [&](int panel, const QString& text) {

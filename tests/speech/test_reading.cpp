@@ -8,6 +8,7 @@
 #include "speaker/core/services.h"
 #include "speaker/speech/fcycleread.h"
 #include "speaker/speech/manualreading.h"
+#include "tests/support/services.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -68,11 +69,7 @@ qint64 msOf(const QJsonObject& ev) {
 class ReadingTest : public ::testing::Test {
 protected:
     ReadingTest() {
-        trace.setKeep(true);
-        services.programDir = dir.path() + QLatin1Char('/');
-        services.clock = &clock;
-        services.prompter = &prompter;
-        services.trace = &trace;
+        testsupport::wireServices(services, dir.path(), clock, prompter, trace);
         services.speech = &engine;
         auto* row = new QHBoxLayout(&toolbar);
         for (const char* name : {"SB_new", "sb_jexu", "SB_read", "SB_stop", "SB_repeat1",

@@ -1,8 +1,8 @@
 #pragma once
 // The services a test of one subsystem runs on: its own folder, virtual clock, scripted answers
-// and kept trace (the answers are traced too), and a sound device when it plays.
+// and kept trace (the answers are traced too), and a sound device when it plays: wired as the
+// program wires its own, with the trace keeping its events for the test to read.
 
-#include "common/paths.h"
 #include "platform/prompter/prompter.h"
 #include "platform/trace/trace.h"
 #include "speaker/core/services.h"
@@ -13,12 +13,7 @@ inline void wireServices(core::Services& services, const QString& folder, platfo
                          platform::ScriptedPrompter& prompter, platform::Trace& trace,
                          platform::AudioEngine* audio = nullptr) {
     trace.setKeep(true);
-    prompter.setTrace(&trace);
-    services.programDir = common::addbackslash(folder);
-    services.clock = &clock;
-    services.prompter = &prompter;
-    services.trace = &trace;
-    services.audio = audio;
+    services.wire(folder, clock, prompter, trace, audio);
 }
 
 }  // namespace testsupport

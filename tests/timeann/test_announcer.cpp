@@ -27,7 +27,7 @@ TEST_F(TimeAnnTest, GridHoldsTheTableAsTextWithTheSwitchAsATick) {
     EXPECT_EQ(grid.cell(47, TellTimeGrid::ColTime), QStringLiteral("23:30:00"));
 }
 
-TEST_F(TimeAnnTest, ViewShowsTheFourVisibleColumnsAndAnEmptyTableAsOneEmptyRow) {
+TEST_F(TimeAnnTest, ViewShowsTheFourVisibleColumnsReadOnly) {
     QTableView view;
     timeann::TimeAnnouncer a(services, dm->Q_telltime(), &view);
     const QStringList titles{"No", "时间", "播放内容", "语音引擎", "播放"};
@@ -35,8 +35,10 @@ TEST_F(TimeAnnTest, ViewShowsTheFourVisibleColumnsAndAnEmptyTableAsOneEmptyRow) 
         EXPECT_EQ(view.model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
         EXPECT_EQ(view.isColumnHidden(c), c == TellTimeGrid::ColEngine);
     }
-    EXPECT_EQ(view.model()->rowCount(), 1);  // not filled yet: the empty row
-    EXPECT_EQ(a.grid().dataRows(), 0);
+    a.getsgrid3data();
+    EXPECT_EQ(view.model()->rowCount(), 48);
+    EXPECT_FALSE(view.model()->flags(view.model()->index(0, TellTimeGrid::ColPlay)) &
+                 (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
     ASSERT_EQ(view.actions().size(), 1);
     EXPECT_EQ(view.actions()[0]->objectName(), QStringLiteral("N64"));
     EXPECT_EQ(view.actions()[0]->text(), QStringLiteral("修改"));
@@ -148,10 +150,8 @@ TEST_F(TimeAnnTest, ADialogOpenDuringTheWaitDoesNotHoldTheSpokenTimeBack) {
 }
 
 TEST_F(TimeAnnTest, TwoRowsWithTheSameTimeAreAnnouncedOneAfterTheOther) {
-    TellTimeGrid& grid = announcer().grid();
-    grid.setRows({{"1", "08:00:00", "", "", "√"},
-                  {"2", "08:00:00", "", "", "√"},
-                  {"3", "08:00:00", "", "", ""}});
+    announcer();
+    replaceRows({{1, "08:00:00", true}, {2, "08:00:00", true}, {3, "08:00:00", false}});
     clock.runUntil(at("08:00:10"));
     EXPECT_EQ(events(QStringLiteral("chime")),
               (Events{{"08:00:00.000", ""}, {"08:00:01.300", ""}}));
@@ -161,8 +161,8 @@ TEST_F(TimeAnnTest, TwoRowsWithTheSameTimeAreAnnouncedOneAfterTheOther) {
 }
 
 TEST_F(TimeAnnTest, AnIdWithoutAGridRowAnnouncesNothing) {
-    TellTimeGrid& grid = announcer().grid();
-    grid.setRows({{"7", "08:30:00", "", "", "√"}});
+    announcer();
+    replaceRows({{7, "08:30:00", true}});
     for (int id : {0, 1, 8, 48, -1}) announcer().saytime(id);
     EXPECT_TRUE(trace.events(QStringLiteral("chime")).empty());
     announcer().saytime(7);

@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         TimeAnnTest::SetUp();
         password = std::make_unique<services::Tf_password>(services);
-        editor = std::make_unique<TFmodifytelltime>(dm->Q_telltime());
+        editor = std::make_unique<TFmodifytelltime>(dm->Q_telltime(), prompter);
         announcer().confirmPassword = [this] { return services::askPassword(services, *password); };
         announcer().editDialog = [this] { return editor.get(); };
         // The dialog switches 08:00 on and is closed with 保存 (or 取消).
@@ -95,6 +95,28 @@ TEST_F(EditingTest, DialogOffersOnlyTheSwitchForEditing) {
     }
     EXPECT_EQ(m->data(m->index(kRow0800, 1)).toString(), QStringLiteral("08:00:00"));
     EXPECT_EQ(m->data(m->index(kRow0800, kPlayColumn), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+}
+
+TEST_F(EditingTest, ARefusedSaveKeepsTheDialogOpenAndTheSwitchesHeld) {
+    core::Dataset& table = dm->Q_telltime();
+    const int isplay = table.fieldIndex("isplay");
+    int refusals = 1;
+    table.setBeforePost([&refusals](core::Dataset&) { return refusals-- <= 0; });
+    QAbstractItemModel* m = editor->DBGrid1->model();
+    editor->open();
+    for (int row : {kRow0800, kRow0800 + 2})
+        ASSERT_TRUE(m->setData(m->index(row, kPlayColumn), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(table.value(kRow0800, isplay).toInt(), 0);  // held, not written yet
+    editor->BtnSave->click();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(table.value(kRow0800, isplay).toInt(), 0);
+    EXPECT_EQ(m->data(m->index(kRow0800, kPlayColumn), Qt::CheckStateRole).toInt(), Qt::Checked);
+    editor->BtnSave->click();  // the second try is let through
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(editor->result(), QDialog::Accepted);
+    EXPECT_EQ(table.value(kRow0800, isplay).toInt(), -1);
+    EXPECT_EQ(table.value(kRow0800 + 2, isplay).toInt(), -1);
+    EXPECT_EQ(table.value(kRow0800 + 1, isplay).toInt(), 0);
 }
 
 TEST_F(EditingTest, DownArrowOnTheLastRowGoesBackOneRow) {

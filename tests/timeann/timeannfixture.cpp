@@ -39,6 +39,20 @@ void TimeAnnTest::switchRow(const QString& stime, bool on) {
     ASSERT_TRUE(table.post());
 }
 
+void TimeAnnTest::replaceRows(const std::vector<TellRow>& rows) {
+    core::Dataset& table = dm->Q_telltime();
+    ASSERT_TRUE(table.requery());
+    while (!table.isEmpty()) ASSERT_TRUE(table.first() && table.remove());
+    for (const TellRow& row : rows) {
+        ASSERT_TRUE(table.append());
+        ASSERT_TRUE(table.setField(QStringLiteral("id"), row.id));
+        ASSERT_TRUE(table.setField(QStringLiteral("stime"), row.stime));
+        ASSERT_TRUE(table.setField(QStringLiteral("isplay"), row.on));
+        ASSERT_TRUE(table.post());
+    }
+    if (announcer_) announcer_->getsgrid3data();
+}
+
 timeann::TimeAnnouncer& TimeAnnTest::announcer() {
     if (!announcer_) {
         announcer_ = std::make_unique<timeann::TimeAnnouncer>(services, dm->Q_telltime(), nullptr);

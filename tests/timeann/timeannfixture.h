@@ -40,6 +40,13 @@ protected:
 
     // Switches the row with time `stime` ("hh:nn:ss") on or off in the table.
     void switchRow(const QString& stime, bool on);
+    struct TellRow {
+        int id;
+        QString stime;
+        bool on;
+    };
+    // Replaces the rows of the table (and reads the announcer's grid again).
+    void replaceRows(const std::vector<TellRow>& rows);
     // The announcer on the data module's telltime table, the grid filled.
     timeann::TimeAnnouncer& announcer();
     // Events `ev` as (time "hh:mm:ss.zzz", text field).
