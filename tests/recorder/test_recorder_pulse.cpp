@@ -98,11 +98,19 @@ TEST_F(RecorderPulse, ASinkMonitorRecordedEndToEnd) {
     const auto h = engine->openFile(tone);
     ASSERT_GE(h, platform::AudioEngine::kFirstHandle);
     engine->play(h);
+    // A null sink without clients works in blocks of 2 s, and a stream that joins waits for the
+    // block to end (parec alone waits as long). Once the tone plays, the sink keeps time with
+    // our output, and what the computer plays is recorded from the moment of the click.
+    ASSERT_TRUE(
+        waitUntil(10000, [&] { return engine->bytesToSeconds(h, engine->position(h)) > 0.2; }));
+    QElapsedTimer wall;
+    wall.start();
     window->bass_rec1->click();
     ASSERT_TRUE(window->recorder().recording());
-    // The server delivers the monitor's first block only after its own latency.
-    ASSERT_TRUE(waitUntil(5000, [&] { return window->recorder().recordingBytes() > 0; }));
-    waitUntil(2000, [] { return false; });
+    EXPECT_TRUE(waitUntil(300, [&] { return window->recorder().recordingBytes() > 0; }))
+        << "the first sound came only after " << wall.elapsed() << " ms";
+    waitUntil(2000 - int(wall.elapsed()), [] { return false; });
+    const double wallSeconds = double(wall.elapsed()) / 1000;
     prompter.queueSaveFile(dir.filePath("monitor.wav"));
     window->bass_stop->click();
     ASSERT_TRUE(waitUntil(20000, [&] { return !window->recorder().saving(); }));
@@ -111,9 +119,13 @@ TEST_F(RecorderPulse, ASinkMonitorRecordedEndToEnd) {
     const audiotest::Sound sound = audiotest::readSound(dir.filePath("monitor.wav"));
     const double seconds = trace.events("record.stop").back()["seconds"].toDouble();
     EXPECT_NEAR(double(sound.frames()) / 44100, seconds, 0.01);
-    EXPECT_GT(seconds, 1.5);
-    // The tone arrives after the server's latency: measure the last second.
-    EXPECT_GT(audiotest::rms(sound, sound.frames() - 44100, sound.frames()), 0.1);
+    // Nothing lost at the start: the file is as long as the recording lasted, and the tone,
+    // playing before the click, is there from its first moments.
+    EXPECT_NEAR(seconds, wallSeconds, 0.3);
+    constexpr long long kTenth = 44100 / 10;
+    for (long long from = 0; from + kTenth <= sound.frames(); from += kTenth)
+        EXPECT_GT(audiotest::rms(sound, from, from + kTenth), 0.1)
+            << "silent at " << double(from) / 44100 << " s";
 }
 
 TEST_F(RecorderPulse, ASourceThatDisappearsEndsTheRecordingAndKeepsIt) {
@@ -145,7 +157,7 @@ TEST_F(RecorderPulse, TheProgramsOwnOutputIsRecordedFromTheMix) {
     const auto h = engine->openFile(tone);
     ASSERT_GE(h, platform::AudioEngine::kFirstHandle);
     engine->play(h);
-    // A server just started takes a moment before it asks for the first sound.
+    // A null sink just started asks for the first sound only after its idle block of 2 s.
     ASSERT_TRUE(
         waitUntil(10000, [&] { return engine->bytesToSeconds(h, engine->position(h)) > 0.2; }));
     window->bass_rec1->click();
