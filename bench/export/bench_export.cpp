@@ -3,6 +3,7 @@
 //  - the export to WAV (default format, 32 kHz 8-bit, resampled) against `espeak-ng -w`;
 //  - the export to MP3 (from 22 kHz 16-bit, the engine's and espeak-ng's own format) against
 //    `espeak-ng -w` followed by `lame` with the same options.
+#include "bench/support/measure.h"
 #include "platform/speech/speechengine.h"
 #include "platform/system/process.h"
 #include "speaker/speech/exportformats.h"
@@ -22,36 +23,12 @@ namespace {
 constexpr const char* kVoice = "sit/cmn-Latn-pinyin";
 constexpr int kRuns = 2;
 
-QString chineseText(int chars) {
-    const QString base = QStringLiteral(
-        "同学们早上好，现在是早读时间，请大家拿出语文课本，认真朗读第三课。"
-        "今天天气晴朗，最高气温二十五度，请注意适当增减衣服。"
-        "下午第三节课后举行全校大扫除，请各班按照分工做好准备。"
-        "图书馆本周六照常开放，欢迎同学们前往借阅。");
-    QString text;
-    while (text.size() < chars) text += base;
-    return text.left(chars);
-}
-
-template <typename Fn>
-double bestMs(Fn fn) {
-    double best = -1;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (!fn()) return -1;
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        best = best < 0 ? ms : std::min(best, ms);
-    }
-    return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString text = chineseText(10000);
+    const QString text = benchsupport::chineseText(10000);
     const QString textFile = dir.filePath(QStringLiteral("text.txt"));
     {
         QFile f(textFile);
@@ -69,7 +46,7 @@ int main(int argc, char** argv) {
     std::atomic<bool> cancel{false};
     double seconds = 0;
     auto ours = [&](bool mp3) {
-        return bestMs([&] {
+        return benchsupport::bestMs(kRuns, [&] {
             speech::ExportRequest r{text,
                                     voice,
                                     0,
@@ -93,8 +70,8 @@ int main(int argc, char** argv) {
     };
     const double oursWav = ours(false);
     const double oursMp3 = ours(true);
-    const double theirs = bestMs(espeak);
-    const double theirsMp3 = bestMs([&] {
+    const double theirs = benchsupport::bestMs(kRuns, espeak);
+    const double theirsMp3 = benchsupport::bestMs(kRuns, [&] {
         return espeak() &&
                platform::runProcess(platform::mp3Encoder(theirsWav, dir.filePath("theirs.mp3")))
                    .ok();

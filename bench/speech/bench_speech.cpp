@@ -3,6 +3,7 @@
 //  - our in-process engine against the `espeak-ng` program (also against the program with its
 //    start-up, measured on a one-character text, taken off);
 //  - our real-time factor: synthesis time over the duration of the speech.
+#include "bench/support/measure.h"
 #include "platform/speech/speechengine.h"
 #include "platform/speech/wavfileoutput.h"
 
@@ -21,31 +22,6 @@ namespace {
 constexpr const char* kVoice = "sit/cmn-Latn-pinyin";
 constexpr int kRuns = 5;
 
-QString chineseText(int chars) {
-    const QString base = QStringLiteral(
-        "同学们早上好，现在是早读时间，请大家拿出语文课本，认真朗读第三课。"
-        "今天天气晴朗，最高气温二十五度，请注意适当增减衣服。"
-        "下午第三节课后举行全校大扫除，请各班按照分工做好准备。"
-        "图书馆本周六照常开放，欢迎同学们前往借阅。");
-    QString text;
-    while (text.size() < chars) text += base;
-    return text.left(chars);
-}
-
-// Best (least disturbed) milliseconds of `fn` over kRuns runs; -1 when it failed.
-template <typename Fn>
-double bestMs(Fn fn) {
-    double best = -1;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (!fn()) return -1;
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        best = best < 0 ? ms : std::min(best, ms);
-    }
-    return best;
-}
-
 bool runProgram(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral("espeak-ng"), args);
@@ -59,7 +35,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString textFile = dir.filePath(QStringLiteral("text.txt"));
     const QString shortFile = dir.filePath(QStringLiteral("short.txt"));
-    const QString text = chineseText(2000);
+    const QString text = benchsupport::chineseText(2000);
     for (const auto& [path, content] :
          {std::pair{textFile, text}, {shortFile, QStringLiteral("好")}}) {
         QFile f(path);
@@ -79,7 +55,7 @@ int main(int argc, char** argv) {
     }
 
     size_t frames = 0;
-    const double ours = bestMs([&] {
+    const double ours = benchsupport::bestMs(kRuns, [&] {
         auto file = std::make_shared<platform::WavFileSpeechOutput>(dir.filePath("ours.wav"));
         engine.setOutput(file);
         engine.speakAsync(text);
@@ -88,10 +64,10 @@ int main(int argc, char** argv) {
         return ok;
     });
     const QString theirsWav = dir.filePath(QStringLiteral("theirs.wav"));
-    const double theirs = bestMs([&] {
+    const double theirs = benchsupport::bestMs(kRuns, [&] {
         return runProgram({"-v", kVoice, "-w", theirsWav, "-f", textFile});
     });
-    const double startup = bestMs([&] {
+    const double startup = benchsupport::bestMs(kRuns, [&] {
         return runProgram({"-v", kVoice, "-w", theirsWav, "-f", shortFile});
     });
     if (ours < 0 || theirs < 0 || startup < 0 || frames == 0) {
