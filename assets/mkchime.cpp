@@ -1,7 +1,7 @@
 // Build-time generator of the time announcement's chime: a two-tone "ding-dong" of about
 // 2.6 s, 44.1 kHz stereo 16-bit PCM, bell-like partials with a soft attack and a long decay.
 // Usage: mkchime OUT.wav
-#include <sndfile.h>
+#include "wavwriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kRate = 44100;
+using assets::kRate;
 constexpr double kSeconds = 2.6;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -51,10 +51,6 @@ double strikeSample(const Strike& s, double t) {
     return rise * sum;
 }
 
-struct SndfileCloser {
-    void operator()(SNDFILE* f) const { sf_close(f); }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,30 +80,5 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < mix.size(); ++i)
         pcm[i] = static_cast<short>(std::lround(mix[i] * gain * 32767));
 
-    // Written beside the target and renamed, so a failed run leaves no half file behind.
-    const std::string out = argv[1];
-    const std::string part = out + ".part";
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    {
-        std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(part.c_str(), SFM_WRITE, &info));
-        if (!file) {
-            std::fprintf(stderr, "mkchime: %s: %s\n", part.c_str(), sf_strerror(nullptr));
-            return 1;
-        }
-        if (sf_writef_short(file.get(), pcm.data(), frames) != frames) {
-            std::fprintf(stderr, "mkchime: %s\n", sf_strerror(file.get()));
-            file.reset();
-            std::remove(part.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(part.c_str(), out.c_str()) != 0) {
-        std::perror("mkchime");
-        std::remove(part.c_str());
-        return 1;
-    }
-    return 0;
+    return assets::writeStereoWav(argv[1], pcm, "mkchime") ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 // its files with a frame that decodes as a click). Everything is synthesised here from short
 // melodies, so the program folder holds nothing we did not make ourselves.
 // Usage: mksounds OUTDIR
-#include <sndfile.h>
+#include "wavwriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kRate = 44100;
+using assets::kRate;
 constexpr double kPi = 3.14159265358979323846;
 
 struct Partial {
@@ -123,40 +123,8 @@ private:
     std::vector<double> right_;
 };
 
-struct SndfileCloser {
-    void operator()(SNDFILE* f) const { sf_close(f); }
-};
-
-// Written beside the target and renamed, so a failed run leaves no half file behind.
 bool write(const std::filesystem::path& out, const Track& track) {
-    const std::vector<short> pcm = track.pcm(0.7);  // about -3 dBFS
-    const std::string part = out.string() + ".part";
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    {
-        std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(part.c_str(), SFM_WRITE, &info));
-        if (!file) {
-            std::fprintf(stderr, "mksounds: %s: %s\n", part.c_str(), sf_strerror(nullptr));
-            return false;
-        }
-        const auto frames = static_cast<sf_count_t>(track.frames());
-        if (sf_writef_short(file.get(), pcm.data(), frames) != frames) {
-            std::fprintf(stderr, "mksounds: %s: %s\n", part.c_str(), sf_strerror(file.get()));
-            file.reset();
-            std::remove(part.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(part, out, ec);
-    if (ec) {
-        std::fprintf(stderr, "mksounds: %s: %s\n", out.c_str(), ec.message().c_str());
-        std::remove(part.c_str());
-        return false;
-    }
-    return true;
+    return assets::writeStereoWav(out, track.pcm(0.7), "mksounds");  // about -3 dBFS
 }
 
 // ---------------------------------------------------------------- bells
