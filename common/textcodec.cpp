@@ -15,13 +15,36 @@ struct IconvCloser {
 };
 using IconvHandle = std::unique_ptr<void, IconvCloser>;
 
-IconvHandle openGbkDecoder() {
-    iconv_t cd = iconv_open("UTF-8", "GBK");
+IconvHandle openConverter(const char* to, const char* from) {
+    iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return IconvHandle{};
     return IconvHandle{cd};
 }
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+// Converts all of `bytes` onto `out`. At an invalid or cut-off sequence: with `replace`, a
+// replacement character stands for its first byte and the rest goes on; otherwise false.
+bool convertAll(const IconvHandle& cd, QByteArrayView bytes, QByteArray& out, bool replace) {
+    char* in = const_cast<char*>(bytes.data());  // iconv's signature; it does not write input
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t rc = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<qsizetype>(outPtr - buffer));
+        if (rc != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        // EILSEQ: an invalid byte; EINVAL: a lead byte cut off at the end.
+        if (!replace) return false;
+        out.append(kReplacement);
+        ++in;
+        --inLeft;
+        iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -33,7 +56,7 @@ bool isUtf8(QByteArrayView bytes) {
 
 QByteArray gbkToUtf8(QByteArrayView bytes) {
     QByteArray out;
-    const IconvHandle cd = openGbkDecoder();
+    const IconvHandle cd = openConverter("UTF-8", "GBK");
     if (!cd) {
         // No GBK converter installed: keep the ASCII, mark the rest as undecodable.
         for (const char c : bytes) {
@@ -46,41 +69,15 @@ QByteArray gbkToUtf8(QByteArrayView bytes) {
     }
     // A GBK character pair becomes at most 3 UTF-8 bytes, so twice the input always fits.
     out.reserve(bytes.size() * 2 + 16);
-    char* in = const_cast<char*>(bytes.data());  // iconv's signature; it does not write input
-    size_t inLeft = static_cast<size_t>(bytes.size());
-    char buffer[1024];
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        const size_t rc = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<qsizetype>(outPtr - buffer));
-        if (rc != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) continue;
-        // EILSEQ: an invalid byte; EINVAL: a lead byte cut off at the end. Skip one byte.
-        out.append(kReplacement);
-        ++in;
-        --inLeft;
-        iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);
-    }
+    convertAll(cd, bytes, out, true);
     return out;
 }
 
 std::optional<QByteArray> utf8ToGbk(QByteArrayView utf8) {
-    iconv_t raw = iconv_open("GBK", "UTF-8");
-    if (raw == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    const IconvHandle cd{raw};
+    const IconvHandle cd = openConverter("GBK", "UTF-8");
+    if (!cd) return std::nullopt;
     QByteArray out;
-    char* in = const_cast<char*>(utf8.data());  // iconv's signature; it does not write input
-    size_t inLeft = static_cast<size_t>(utf8.size());
-    char buffer[4096];
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        const size_t rc = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<qsizetype>(outPtr - buffer));
-        if (rc != static_cast<size_t>(-1)) break;
-        if (errno != E2BIG) return std::nullopt;
-    }
+    if (!convertAll(cd, utf8, out, false)) return std::nullopt;
     return out;
 }
 
