@@ -43,7 +43,7 @@ bool Recorder::start(const QString& inputName) {
     if (!services_.audio || recording()) return false;
     releasePlayback();
     wav_.clear();
-    buffer_->clear();
+    if (!buffer_->prepare()) return false;
     // The buffer is shared with the capture thread, which may still deliver a block while the
     // capture ends.
     std::shared_ptr<RecordingBuffer> buffer = buffer_;

@@ -2,8 +2,9 @@
 
 #include <QtEndian>
 
-#include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace recorder {
 
@@ -27,56 +28,50 @@ QByteArray RecordingBuffer::header(quint32 dataBytes) {
     return h;
 }
 
+bool RecordingBuffer::prepare() {
+    std::lock_guard lock(mutex_);
+    wav_ = QByteArray();
+    bytes_ = 0;
+    full_ = false;
+    try {
+        wav_.reserve(kHeaderBytes + limit_);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    wav_.resize(kHeaderBytes);  // filled in when the file is taken
+    return true;
+}
+
 void RecordingBuffer::clear() {
     std::lock_guard lock(mutex_);
-    blocks_.clear();
-    usedInLast_ = kBlock;
+    wav_ = QByteArray();
     bytes_ = 0;
     full_ = false;
 }
 
 bool RecordingBuffer::append(const qint16* samples, std::size_t frames) {
     std::lock_guard lock(mutex_);
-    if (full_) return false;
-    const auto* from = reinterpret_cast<const char*>(samples);
-    std::size_t left = frames * 4;
+    if (full_ || wav_.isEmpty()) return false;
+    qint64 n = qint64(frames) * 4;
     const qint64 room = limit_ - bytes_;
-    if (qint64(left) >= room) {
-        left = std::size_t(room);
+    if (n >= room) {
+        n = room;
         full_ = true;
     }
-    while (left > 0) {
-        if (usedInLast_ == kBlock) {
-            blocks_.push_back(std::make_unique<char[]>(kBlock));
-            usedInLast_ = 0;
-        }
-        const std::size_t n = std::min(left, kBlock - usedInLast_);
-        std::memcpy(blocks_.back().get() + usedInLast_, from, n);
-        usedInLast_ += n;
-        from += n;
-        left -= n;
-        bytes_ += qint64(n);
-    }
+    // Within the reserved room: the array never moves.
+    wav_.append(reinterpret_cast<const char*>(samples), n);
+    bytes_ += n;
     return !full_;
 }
 
 QByteArray RecordingBuffer::takeWav() {
     std::lock_guard lock(mutex_);
-    const qint64 data = bytes_;
-    QByteArray wav = header(quint32(data));
-    wav.reserve(kHeaderBytes + data);
-    qint64 left = data;
-    for (auto& block : blocks_) {
-        const qint64 n = std::min<qint64>(left, qint64(kBlock));
-        wav.append(block.get(), n);
-        block.reset();
-        left -= n;
-    }
-    blocks_.clear();
-    usedInLast_ = kBlock;
+    if (wav_.isEmpty()) return {};
+    const QByteArray h = header(quint32(bytes_));
+    std::memcpy(wav_.data(), h.constData(), kHeaderBytes);
     bytes_ = 0;
     full_ = false;
-    return wav;
+    return std::exchange(wav_, QByteArray());
 }
 
 }  // namespace recorder

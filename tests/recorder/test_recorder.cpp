@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using recorder::Recorder;
@@ -276,6 +278,36 @@ TEST_F(BoundedRecorderTest, ALongRecordingStopsAtTheBoundAndKeepsWhatItHas) {
     window->bass_stop->click();
     waitForSave();
     EXPECT_EQ(QFileInfo(dir.filePath("long.wav")).size(), 44 + 2 * 176400);
+}
+
+// Stopping hands the recorded file over as it is: no copy of up to an hour of sound on the
+// user-interface thread. A block the capture delivers while it ends is refused.
+TEST(RecordingBufferTest, TheFileIsHandedOverWholeAndLateBlocksAreRefused) {
+    constexpr qint64 kLimit = 10 * 4;  // ten frames
+    recorder::RecordingBuffer buffer(kLimit);
+    std::vector<qint16> samples(2 * 16);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = qint16(i + 1);
+    EXPECT_FALSE(buffer.append(samples.data(), 1)) << "nothing is taken before a start";
+    ASSERT_TRUE(buffer.prepare());
+    EXPECT_TRUE(buffer.append(samples.data(), 4));
+    EXPECT_TRUE(buffer.append(samples.data() + 8, 5));
+    EXPECT_FALSE(buffer.append(samples.data() + 18, 3)) << "the bound is reached";
+    EXPECT_TRUE(buffer.full());
+    const QByteArray wav = buffer.takeWav();
+    ASSERT_EQ(wav.size(), 44 + kLimit);
+    EXPECT_EQ(wav.left(44), recorder::RecordingBuffer::header(quint32(kLimit)));
+    EXPECT_EQ(wav.mid(44), QByteArray(reinterpret_cast<const char*>(samples.data()), kLimit));
+    EXPECT_EQ(buffer.dataBytes(), 0);
+    EXPECT_FALSE(buffer.append(samples.data(), 1)) << "a late block after the stop";
+    EXPECT_TRUE(buffer.takeWav().isEmpty());
+    EXPECT_EQ(wav.size(), 44 + kLimit);
+    // A new recording starts empty. What is taken is the array recorded into, with its room
+    // for the whole bound: moved out, not copied.
+    ASSERT_TRUE(buffer.prepare());
+    EXPECT_TRUE(buffer.append(samples.data(), 2));
+    const QByteArray second = buffer.takeWav();
+    EXPECT_EQ(second.mid(44), QByteArray(reinterpret_cast<const char*>(samples.data()), 2 * 4));
+    EXPECT_GE(second.capacity(), 44 + kLimit);
 }
 
 TEST(RecorderNoInput, WithoutAnyInputRecordingIsRefusedWithAMessage) {
