@@ -1,5 +1,6 @@
 #include "audioconv/conversion.h"
 
+#include "common/sndfilelock.h"
 #include "platform/system/encoder.h"
 
 #include <QFile>
@@ -27,11 +28,14 @@ struct Probe {
 Probe probe(const QString& path) {
     Probe p;
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndCloser> f(
-        sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
-    if (!f) {
-        p.error = QString::fromLocal8Bit(sf_strerror(nullptr));
-        return p;
+    std::unique_ptr<SNDFILE, SndCloser> f;
+    {
+        const auto lock = common::lockSndfileOpen();
+        f.reset(sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
+        if (!f) {
+            p.error = QString::fromLocal8Bit(sf_strerror(nullptr));
+            return p;
+        }
     }
     p.readable = true;
     p.frames = info.frames;
@@ -41,8 +45,11 @@ Probe probe(const QString& path) {
 // Frames that can actually be decoded: an MP3 cut short decodes far less than its header says.
 sf_count_t decodable(const QString& path) {
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndCloser> f(
-        sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
+    std::unique_ptr<SNDFILE, SndCloser> f;
+    {
+        const auto lock = common::lockSndfileOpen();
+        f.reset(sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
+    }
     if (!f) return 0;
     std::vector<short> block(4096 * std::max(1, info.channels));
     sf_count_t total = 0;

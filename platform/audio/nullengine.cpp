@@ -3,6 +3,7 @@
 // the clock's current tick, so positions are a function of the time since play and the same
 // inputs give the same result every time.
 
+#include "common/sndfilelock.h"
 #include "platform/audio/enginecore.h"
 #include "platform/clock/clock.h"
 
@@ -37,9 +38,14 @@ public:
         info.samplerate = kMixRate;
         info.channels = kMixChannels;
         info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;  // becomes plain WAV below 4 GB
-        r_.wav.reset(sf_open(QFile::encodeName(wavPath).constData(), SFM_WRITE, &info));
+        QByteArray error;
+        {
+            const auto lock = common::lockSndfileOpen();
+            r_.wav.reset(sf_open(QFile::encodeName(wavPath).constData(), SFM_WRITE, &info));
+            if (!r_.wav) error = sf_strerror(nullptr);
+        }
         if (!r_.wav) {
-            qWarning("audio: cannot write %s: %s", qPrintable(wavPath), sf_strerror(nullptr));
+            qWarning("audio: cannot write %s: %s", qPrintable(wavPath), error.constData());
             return;
         }
         sf_command(r_.wav.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);

@@ -1,6 +1,7 @@
 #include "platform/audio/source.h"
 
 #include "common/safeopen.h"
+#include "common/sndfilelock.h"
 
 #include <sndfile.h>
 
@@ -73,7 +74,11 @@ std::unique_ptr<Source> openSoundFile(const QString& path, SourceFormat& format)
     if (!fd) return nullptr;
     SF_INFO info{};
     // The descriptor stays ours (closed after the file), whatever libsndfile does on failure.
-    SndPtr file(sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE));
+    SndPtr file;
+    {
+        const auto lock = common::lockSndfileOpen();
+        file.reset(sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE));
+    }
     if (!file || !acceptable(info)) return nullptr;
     format = {info.samplerate, info.channels, info.frames};
     return std::make_unique<SndSource>(std::move(file), nullptr, std::move(fd));
@@ -84,7 +89,11 @@ std::unique_ptr<Source> openSoundMemory(const QByteArray& data, SourceFormat& fo
     auto memory = std::make_unique<MemoryFile>();
     memory->data = data;
     SF_INFO info{};
-    SndPtr file(sf_open_virtual(&memory->io, SFM_READ, &info, memory.get()));
+    SndPtr file;
+    {
+        const auto lock = common::lockSndfileOpen();
+        file.reset(sf_open_virtual(&memory->io, SFM_READ, &info, memory.get()));
+    }
     if (!file || !acceptable(info)) return nullptr;
     format = {info.samplerate, info.channels, info.frames};
     return std::make_unique<SndSource>(std::move(file), std::move(memory));

@@ -1,5 +1,7 @@
 #include "platform/speech/wavfileoutput.h"
 
+#include "common/sndfilelock.h"
+
 #include <QFile>
 
 #include <sndfile.h>
@@ -14,10 +16,13 @@ WavFileSpeechOutput::WavFileSpeechOutput(const QString& path, WavFormat format) 
     info.samplerate = format_.rate;
     info.channels = format_.channels;
     info.format = SF_FORMAT_WAV | (format_.bits == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
-    file_ = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    {
+        const auto lock = common::lockSndfileOpen();
+        file_ = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+        if (!file_) error_ = QString::fromLocal8Bit(sf_strerror(nullptr));
+    }
     if (!file_) {
         failed_ = true;
-        error_ = QString::fromLocal8Bit(sf_strerror(nullptr));
         return;
     }
     if (format_.rate != kSpeechSampleRate) {
