@@ -1,11 +1,17 @@
 #include "audioconv/converter.h"
 
+#include "common/poolhandoff.h"
 #include "platform/trace/trace.h"
 
 #include <QPointer>
 #include <QThread>
 
+#include <functional>
+
 namespace audioconv {
+namespace {
+constexpr char kTaskKey = 0;  // its address names the hand-off of a file to the pool
+}  // namespace
 
 Converter::Converter(platform::Trace* trace, QObject* parent) : QObject(parent), trace_(trace) {
     pool_.setMaxThreadCount(parallelLimit());
@@ -32,7 +38,8 @@ bool Converter::start(const QStringList& files, Direction direction) {
     emit progress(0, total_);
     QPointer<Converter> self(this);
     for (const QString& file : files) {
-        pool_.start([self, file, direction] {
+        std::function<void()> task = [self, file, direction] {
+            common::takeOver(&kTaskKey);
             const FileResult result = convertFile(file, direction);
             QMetaObject::invokeMethod(
                 self.data(),
@@ -40,7 +47,9 @@ bool Converter::start(const QStringList& files, Direction direction) {
                     if (self) self->onFileDone(result);
                 },
                 Qt::QueuedConnection);
-        });
+        };
+        common::handOff(&kTaskKey);
+        pool_.start(std::move(task));
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "speaker/recorder/recorder.h"
 
+#include "common/poolhandoff.h"
 #include "platform/clock/clock.h"
 #include "platform/system/encoder.h"
 #include "platform/system/filepublish.h"
@@ -15,6 +16,9 @@
 #include <QThreadPool>
 
 namespace recorder {
+namespace {
+constexpr char kSaveKey = 0;  // its address names the hand-off of a save to the pool
+}  // namespace
 
 Recorder::Recorder(core::Services& services, qint64 limitBytes, QObject* parent)
     : QObject(parent),
@@ -136,7 +140,8 @@ bool Recorder::save(const QString& target, SaveFormat format,
     services_.clock->hold();
     QPointer<Recorder> self(this);
     const QByteArray wav = wav_;  // shared, not copied; a new recording makes a new one
-    QThreadPool::globalInstance()->start([self, wav, target, format, done = std::move(done)] {
+    std::function<void()> task = [self, wav, target, format, done = std::move(done)] {
+        common::takeOver(&kSaveKey);
         const SaveOutcome outcome = saveRecording(wav, target, format);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -159,7 +164,9 @@ bool Recorder::save(const QString& target, SaveFormat format,
                 if (done) done(outcome);
             },
             Qt::QueuedConnection);
-    });
+    };
+    common::handOff(&kSaveKey);
+    QThreadPool::globalInstance()->start(std::move(task));
     return true;
 }
 
