@@ -8,6 +8,7 @@
 #include "platform/system/process.h"
 #include "speaker/speech/exportformats.h"
 #include "speaker/speech/exportjob.h"
+#include "tests/support/chinesetext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,7 +29,7 @@ constexpr int kRuns = 2;
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString text = benchsupport::chineseText(10000);
+    const QString text = testsupport::chineseText(10000);
     const QString textFile = dir.filePath(QStringLiteral("text.txt"));
     {
         QFile f(textFile);

@@ -6,6 +6,7 @@
 #include "bench/support/measure.h"
 #include "platform/speech/speechengine.h"
 #include "platform/speech/wavfileoutput.h"
+#include "tests/support/chinesetext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString textFile = dir.filePath(QStringLiteral("text.txt"));
     const QString shortFile = dir.filePath(QStringLiteral("short.txt"));
-    const QString text = benchsupport::chineseText(2000);
+    const QString text = testsupport::chineseText(2000);
     for (const auto& [path, content] :
          {std::pair{textFile, text}, {shortFile, QStringLiteral("好")}}) {
         QFile f(path);

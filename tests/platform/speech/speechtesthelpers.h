@@ -3,6 +3,7 @@
 
 #include "platform/speech/collectingoutput.h"
 #include "platform/speech/speechengine.h"
+#include "tests/support/chinesetext.h"
 
 #include <QString>
 
@@ -35,16 +36,7 @@ inline QString chineseSentence() {
     return QStringLiteral("你好，今天是星期一，欢迎收听校园广播。");
 }
 
-// About `chars` characters of Chinese prose.
-inline QString chineseText(int chars) {
-    const QString base = QStringLiteral(
-        "同学们早上好，现在是早读时间，请大家拿出语文课本，认真朗读第三课。"
-        "今天天气晴朗，最高气温二十五度，请注意适当增减衣服。"
-        "下午第三节课后举行全校大扫除，请各班按照分工做好准备。");
-    QString text;
-    while (text.size() < chars) text += base;
-    return text.left(chars);
-}
+using testsupport::chineseText;
 
 inline int voiceOfLanguage(const platform::SpeechEngine& engine, const QString& prefix) {
     const auto& voices = engine.voices();
