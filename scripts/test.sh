@@ -20,12 +20,13 @@ for preset in "${presets[@]}"; do
   echo "== $preset tests"
   case "$preset" in
     tsan)
-      # The threaded tests only: the clock with its worker threads, the speech engine and the
-      # speaking worker. The suppressions name hand-offs inside Qt that the tool cannot see.
+      # The threaded tests only: the clock with its worker threads, the audio engine with its
+      # decoder and open threads, the speech engine and the speaking worker. The suppressions
+      # name hand-offs inside Qt that the tool cannot see.
       # die_after_fork=0: the export tests start the encoder, and the child only execs it.
       export TSAN_OPTIONS="halt_on_error=1 report_signal_unsafe=0 die_after_fork=0 suppressions=$PWD/tests/tsan.supp"
-      for t in tests/platform/test_platform_core tests/platform/speech/test_platform_speech \
-               tests/speech/test_speech; do
+      for t in tests/platform/test_platform_core tests/platform/audio/test_platform_audio \
+               tests/platform/speech/test_platform_speech tests/speech/test_speech; do
         "build/ci-tsan/$t"
       done
       unset TSAN_OPTIONS
