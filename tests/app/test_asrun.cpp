@@ -1,6 +1,7 @@
 // The as-run log in the whole program: what a rehearsal writes, old logs going at the change
 // of date, a log that cannot be written, and the viewer 播出记录.
 #include "appfixture.h"
+#include "tests/support/files.h"
 
 #include "platform/trace/asrunlog.h"
 #include "sim/options.h"
@@ -21,12 +22,7 @@
 #include <QThreadPool>
 
 namespace {
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using testsupport::writeFile;
 }  // namespace
 
 TEST(AsRunLogRehearsed, TheLogOfARehearsedMorningHoldsExactlyTheTracesEvents) {

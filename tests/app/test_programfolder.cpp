@@ -3,6 +3,7 @@
 // missing there and never replacing one the user has.
 
 #include "speaker/app/programfolder.h"
+#include "tests/support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +13,7 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using testsupport::writeFile;
 
 QByteArray readAll(const QString& path) {
     QFile f(path);

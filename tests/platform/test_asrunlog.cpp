@@ -1,4 +1,5 @@
 #include "platform/trace/asrunlog.h"
+#include "tests/support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,11 +15,7 @@ QJsonObject event(const QString& t, const QString& ev, int n = 0) {
     return {{QStringLiteral("t"), t}, {QStringLiteral("ev"), ev}, {QStringLiteral("n"), n}};
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using testsupport::writeFile;
 }  // namespace
 
 TEST(AsRunLog, EachEventGoesToTheFileOfItsDateAtOnce) {

@@ -9,6 +9,7 @@
 #include "setupkit/installer.h"
 #include "setupkit/launchers.h"
 #include "setupkit/payload.h"
+#include "tests/support/files.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -32,15 +33,7 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void writeFile(const QString& path, const QByteArray& bytes, bool executable = false) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
-    if (executable)
-        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
-}
+using testsupport::writeFile;
 
 // Sources in a folder of their own, packed into an archive after a stand-in program.
 struct Packed {
