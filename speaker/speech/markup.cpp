@@ -1,5 +1,6 @@
 #include "speaker/speech/markup.h"
 
+#include "platform/speech/speechrate.h"
 #include "speaker/core/dataset.h"
 #include "speaker/speech/voices.h"
 
@@ -26,32 +27,52 @@ QStringView trimBlanks(QStringView s) {
     return s;
 }
 
-// A mark's value: an optional sign and up to nine ASCII digits, blanks around allowed.
-std::optional<int> parseValue(QStringView text) {
-    text = trimBlanks(text);
+struct Range {
+    int low;
+    int high;
+};
+constexpr Range kRateRange{platform::kMinSpeechRate, platform::kMaxSpeechRate};
+constexpr Range kVolumeRange{0, 100};
+
+// A mark's parameter as a Chinese input method in full-width mode types it (full-width
+// digits, signs, brackets and blanks) is read as its half-width form; only the parameter is
+// normalised, the text around it is spoken as written.
+QString halfWidth(QStringView parameter) {
+    return parameter.toString().normalized(QString::NormalizationForm_KC);
+}
+
+// A mark's value: an optional sign and decimal digits, blanks around allowed. A value beyond
+// the mark's range is cut to the range (a slip of the keyboard must not be read aloud).
+std::optional<int> parseValue(QStringView raw, Range range) {
+    const QString normalised = halfWidth(raw);
+    QStringView text = trimBlanks(normalised);
     bool negative = false;
-    if (!text.isEmpty() && (text.front() == u'-' || text.front() == u'+')) {
-        negative = text.front() == u'-';
+    // U+2212 is the minus sign a formula input gives; NFKC leaves it as it is.
+    if (!text.isEmpty() &&
+        (text.front() == u'-' || text.front() == u'+' || text.front() == u'\u2212')) {
+        negative = text.front() != u'+';
         text = text.sliced(1);
     }
-    if (text.isEmpty() || text.size() > 9) return std::nullopt;
-    int value = 0;
+    if (text.isEmpty()) return std::nullopt;
+    constexpr qint64 kSaturated = qint64(1) << 40;  // far beyond any range, far below overflow
+    qint64 value = 0;
     for (QChar c : text) {
         if (c < u'0' || c > u'9') return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
+        value = std::min(kSaturated, value * 10 + (c.unicode() - u'0'));
     }
-    return negative ? -value : value;
+    return int(std::clamp<qint64>(negative ? -value : value, range.low, range.high));
 }
 
 // Cuts the first `opener` ... "】" mark out of `text` and returns its value. A mark without
 // its closing bracket or with a value that is not a number stays in the text as it is.
-std::optional<int> takeValueMark(QString& text, const QString& opener) {
+std::optional<int> takeValueMark(QString& text, const QString& opener, Range range) {
     const qsizetype start = text.indexOf(opener);
     if (start < 0) return std::nullopt;
     const qsizetype valueAt = start + opener.size();
     const qsizetype close = text.indexOf(kClose, valueAt);
     if (close < 0) return std::nullopt;
-    const std::optional<int> value = parseValue(QStringView(text).sliced(valueAt, close - valueAt));
+    const std::optional<int> value =
+        parseValue(QStringView(text).sliced(valueAt, close - valueAt), range);
     if (value) text.remove(start, close + 1 - start);
     return value;
 }
@@ -111,14 +132,18 @@ PreparedSegment applymarks(const QString& segment, const MarkContext& context) {
             text.replace(kDate, *date, Qt::CaseInsensitive);
     }
 
-    out.rate = takeValueMark(text, kRate);
-    out.volume = takeValueMark(text, kVolume);
+    out.rate = takeValueMark(text, kRate, kRateRange);
+    out.volume = takeValueMark(text, kVolume, kVolumeRange);
 
     // Only the first role mark names the role; a malformed one changes nothing.
     const qsizetype role = text.indexOf(kRole);
     if (role >= 0 && role + kRole.size() + 1 < text.size()) {
-        const QChar digit = text[role + kRole.size()];
+        const QChar typed = text[role + kRole.size()];
+        const QString half = halfWidth(QStringView(&typed, 1));
+        const QChar digit = half.size() == 1 ? half[0] : typed;
         if (digit >= u'1' && digit <= u'6' && text[role + kRole.size() + 1] == kClose) {
+            // Every mark of that role goes, typed in either width.
+            text.remove(kRole + typed + kClose, Qt::CaseSensitive);
             text.remove(kRole + digit + kClose, Qt::CaseSensitive);
             const QString voice = descriptionOf(context.roleVoices[digit.unicode() - u'1']);
             // A role whose voice is not installed keeps the current voice.

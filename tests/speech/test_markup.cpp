@@ -244,13 +244,26 @@ TEST(ApplyMarks, PreparesEachSegmentInTheFixedOrder) {
         {u"【语速5你好", u"【语速5你好"},
         {u"【语速abc】你好", u"【语速abc】你好"},
         {u"【语速】你好", u"【语速】你好"},
-        {u"【语速99999999999】x", u"【语速99999999999】x"},
-        {u"【语速５】x", u"【语速５】x"},  // full-width digit
         {u"【语速5【音量80】", u"【语速5", {}, 80},
         {u"【角色】", u"【角色】"},
         {u"x【角色", u"x【角色"},
         {u"【角色2欢迎", u"【角色2欢迎"},
         {u"【角色x】【角色1】", u"【角色x】【角色1】"},  // only the first role mark counts
+        // Full-width forms of a Chinese input method count as half-width; only the mark's
+        // parameter is read so, the text keeps its width.
+        {u"【语速９】ａ１", u"ａ１", 9},
+        {u"【语速－３】x", u"x", -3},
+        {u"【语速＋７】x", u"x", 7},
+        {u"【语速\u22122】x", u"x", -2},
+        {u"【音量\u3000８０\u3000】x", u"x", {}, 80},
+        {u"【角色３】欢迎【角色3】", u"欢迎", {}, {}, 3},
+        {u"【语速５Ａ】x", u"【语速５Ａ】x"},
+        // Values beyond a mark's range are cut to it, never read aloud.
+        {u"【语速9999999999】x", u"x", 15},
+        {u"【语速99999999999999999999999】x", u"x", 15},
+        {u"【语速-9999999999】x", u"x", -10},
+        {u"【音量１０００】x", u"x", {}, 100},
+        {u"【音量-5】x", u"x", {}, 0},
         // Only blanks or only marks.
         {u"   ", u"   "},
         {u"【语速5】【音量60】【角色2】※", u"", 5, 60, {}, true},
