@@ -1,11 +1,12 @@
-# Two aggregate targets the test script builds: `programs` (everything except the tests: the
-# programs, the benchmarks and the staged program folder) in the normal build, and
-# `unit_tests` (the test programs with what they need) in the sanitizer builds.
+# Aggregate targets: `programs` (everything except the tests: the programs, the benchmarks and
+# the staged program folder), which the test script builds in the normal build; `unit_tests`
+# (the test programs with what they need) in the sanitizer builds; and `program_folder` (the
+# three programs and what the staged folder ships, nothing else), which scripts/run.sh builds.
 function(_speaker_collect_buildsets dir)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(t IN LISTS targets)
         get_target_property(type ${t} TYPE)
-        if(t STREQUAL "programs" OR t STREQUAL "unit_tests")
+        if(t MATCHES "^(programs|unit_tests|program_folder)$")
             continue()
         endif()
         if(dir MATCHES "^${PROJECT_SOURCE_DIR}/tests(/|$)")
@@ -25,5 +26,8 @@ endfunction()
 function(speaker_buildsets)
     add_custom_target(programs)
     add_custom_target(unit_tests)
+    get_property(shipped_depends GLOBAL PROPERTY QUILLA_SHIPPED_DEPENDS)
+    add_custom_target(program_folder)
+    add_dependencies(program_folder speaker audioconv speaker-sim ${shipped_depends})
     _speaker_collect_buildsets(${PROJECT_SOURCE_DIR})
 endfunction()
