@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the threaded tests under ThreadSanitizer, the normal
-# build of the programs with a short rehearsal of its program folder, and every unit test under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Its builds are the presets ci-tsan,
+# build of the programs with a short rehearsal of its program folder, the end-to-end sound tests
+# against PipeWire's PulseAudio server, and every unit test under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the sound tests there against PulseAudio). Its builds are the presets ci-tsan,
 # ci-default and ci-asan (precompiled headers, as they start from nothing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,32 @@ export QT_QPA_PLATFORM=offscreen
 if [ -f scripts/start-test-pulse.sh ]; then
   bash scripts/start-test-pulse.sh || echo "no PulseAudio test server: end-to-end audio tests will skip"
 fi
+# The end-to-end sound tests (a tone heard on the monitor, the sink volume, the channel, the
+# recorder, a server restart, the real program started and ended): the same cases run once more
+# against PipeWire, which today's desktops use.
+sound_tests='^(AudioPulse|AudioVolume|ChannelOnTheServer|RecorderPulse|ProcessExitTest)\.'
+on_pipewire() {
+  if ! command -v pipewire-pulse >/dev/null; then
+    echo "PipeWire is not installed: its sound tests are not run" >&2
+    return 1
+  fi
+  local dir status=0 i
+  dir=$(mktemp -d)
+  setsid bash scripts/start-test-pipewire.sh "$dir/server" out &
+  local server=$!
+  for i in $(seq 1 100); do
+    PULSE_SERVER=unix:$dir/server/pulse/native pactl info 2>/dev/null |
+      grep -q "Default Sink: out" && break
+    sleep 0.1
+  done
+  PULSE_SERVER=unix:$dir/server/pulse/native SPEAKER_TEST_PIPEWIRE=$PWD/scripts/start-test-pipewire.sh \
+    "$@" || status=$?
+  kill -- -"$server" 2>/dev/null
+  wait "$server" 2>/dev/null
+  rm -rf "$dir"
+  return "$status"
+}
+
 # ThreadSanitizer first, so the run closes on ctest's summary of the sanitizer build.
 presets=(${SPEAKER_TEST_PRESETS:-tsan default asan})
 for preset in "${presets[@]}"; do
@@ -35,6 +62,12 @@ for preset in "${presets[@]}"; do
       # The unit tests run in the sanitizer build; here the staged program folder is rehearsed
       # briefly on a copy: the main window must come up and the program end cleanly.
       bash scripts/smoke-sim.sh build/ci-default
+      ;;
+    asan)
+      echo "== sound tests against PipeWire"
+      on_pipewire ctest --preset ci-asan -j2 -R "$sound_tests"
+      echo "== every test"
+      ctest --preset ci-asan -j2
       ;;
     *)
       ctest --preset "ci-$preset" -j2

@@ -5,8 +5,10 @@
 #include <QThread>
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <numbers>
 
 namespace audiotest {
@@ -68,6 +70,19 @@ double rms(const short* samples, std::size_t count) {
     return count ? std::sqrt(sum / double(count)) / 32768.0 : 0.0;
 }
 
+namespace {
+// The private PipeWire server's start script, when the test run asks for PipeWire instead of
+// PulseAudio (the test script sets it in its PipeWire phase).
+QString pipewireScript() {
+    return qEnvironmentVariable("SPEAKER_TEST_PIPEWIRE");
+}
+}  // namespace
+
+QByteArray PrivateServer::address() const {
+    const QString socket = pipewireScript().isEmpty() ? dir_ + "/native" : dir_ + "/pulse/native";
+    return "unix:" + socket.toUtf8();
+}
+
 bool PrivateServer::start() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PULSE_RUNTIME_PATH", dir_);
@@ -75,18 +90,29 @@ bool PrivateServer::start() {
     env.insert("HOME", dir_);
     env.remove("PULSE_SERVER");
     process_.setProcessEnvironment(env);
-    process_.start("pulseaudio", {"--daemonize=no", "--use-pid-file=false", "-n",
-                                  "--exit-idle-time=-1", "--load=module-null-sink sink_name=priv",
-                                  "--load=module-native-protocol-unix socket=" + dir_ +
-                                      "/native auth-anonymous=1"});
+    // Its own process group, so that stop() takes away every process of the server at once.
+    process_.setChildProcessModifier([] { ::setsid(); });
+    if (const QString script = pipewireScript(); !script.isEmpty()) {
+        process_.start("bash", {script, dir_, "priv"});
+    } else {
+        process_.start("pulseaudio", {"--daemonize=no", "--use-pid-file=false", "-n",
+                                      "--exit-idle-time=-1",
+                                      "--load=module-null-sink sink_name=priv",
+                                      "--load=module-native-protocol-unix socket=" + dir_ +
+                                          "/native auth-anonymous=1"});
+    }
     if (!process_.waitForStarted(5000)) return false;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 100; ++i) {
         QProcess info;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert("PULSE_SERVER", QString::fromUtf8(address()));
         info.setProcessEnvironment(e);
         info.start("pactl", {"info"});
-        if (info.waitForFinished(2000) && info.exitCode() == 0) return true;
+        // Ready once the null sink is the default one (PipeWire's is loaded after its start).
+        if (info.waitForFinished(2000) && info.exitCode() == 0 &&
+            info.readAllStandardOutput().contains("Default Sink: priv"))
+            return true;
+        if (process_.state() == QProcess::NotRunning) return false;
         QThread::msleep(100);
     }
     return false;
@@ -94,7 +120,8 @@ bool PrivateServer::start() {
 
 void PrivateServer::stop() {
     if (process_.state() == QProcess::NotRunning) return;
-    process_.kill();  // as a crash would: no goodbye to the clients
+    // As a crash would: no goodbye to the clients.
+    ::kill(-static_cast<pid_t>(process_.processId()), SIGKILL);
     process_.waitForFinished(5000);
 }
 

@@ -34,15 +34,16 @@ Sound readSound(const QString& path);
 double rms(const Sound& s, long long fromFrame, long long toFrame);
 double rms(const short* samples, std::size_t count);
 
-// A private PulseAudio server with a null sink, on a socket of its own in `dir`, which a test
-// can take away (as a crash would) and bring back.
+// A private PulseAudio server with a null sink "priv" as its default sink, on a socket of its own
+// in `dir`, which a test can take away (as a crash would) and bring back. When the environment
+// names PipeWire's start script (SPEAKER_TEST_PIPEWIRE), it is PipeWire's PulseAudio server.
 class PrivateServer {
 public:
     explicit PrivateServer(const QString& dir) : dir_(dir) {}
     ~PrivateServer() { stop(); }
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;
-    QByteArray address() const { return "unix:" + (dir_ + "/native").toUtf8(); }
+    QByteArray address() const;
     // Starts the server and waits until it answers; false when it does not.
     bool start();
     void stop();
