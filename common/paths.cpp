@@ -18,4 +18,8 @@ QString tempdir() {
     return addbackslash(QDir::tempPath());
 }
 
+QStringList installationFolders() {
+    return {QStringLiteral("books"), QStringLiteral("midfiles"), QStringLiteral("mp3files")};
+}
+
 }  // namespace common

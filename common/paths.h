@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace common {
 
@@ -9,5 +10,8 @@ QString addbackslash(const QString& path);
 QString rightstr(const QString& text, int n);
 // The system's temporary folder, with a trailing "/".
 QString tempdir();
+// The folders every program folder has, made by the installer and by the packaged program's
+// first start even while empty: "books", "midfiles", "mp3files".
+QStringList installationFolders();
 
 }  // namespace common

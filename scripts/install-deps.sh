@@ -15,6 +15,9 @@ packages=(
   lame sox libsoxr-dev antiword docx2txt zip
   libgtest-dev libgmock-dev
   xvfb xauth xdotool twm fonts-noto-cjk
+  pipewire pipewire-pulse wireplumber dbus-daemon
+  weston qt6-wayland
+  lintian appstream desktop-file-utils xdg-user-dirs man-db
 )
 
 missing=()

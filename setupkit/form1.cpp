@@ -123,6 +123,16 @@ TForm1::~TForm1() {
     if (worker_) worker_->wait();
 }
 
+QString reinstallQuestion(bool replaceUserData) {
+    return replaceUserData
+               ? QStringLiteral(
+                     "该目录已安装Quilla。继续安装将更换其中的程序，并用初始数据替换原有的"
+                     "计划、时间表和设置（原有数据先另存到 backup 文件夹）。要继续吗？")
+               : QStringLiteral(
+                     "该目录已安装Quilla。继续安装将更换其中的程序，原有的计划、时间表、"
+                     "设置和声音文件都保留不变。要继续吗？");
+}
+
 QString TForm1::targetFolder() const {
     QString path = edtpath->text().trimmed();
     if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
@@ -157,8 +167,7 @@ void TForm1::btnnextClick() {
                            QMessageBox::Ok});
         return;
     }
-    if (hasInstallation(target) &&
-        !prompter_.askyesno(QStringLiteral("该目录已存在Quilla数据，要覆盖吗？")))
+    if (hasInstallation(target) && !prompter_.askyesno(reinstallQuestion(chbreplace->isChecked())))
         return;
 
     setWindowTitle(kCaption + QStringLiteral("..正在安装"));
@@ -188,7 +197,7 @@ void TForm1::btnnextClick() {
         if (!outcome->result.ok) return;
         QStringList folders;
         if (desktop) folders << desktopFolder();
-        if (menu) folders << applicationsFolder();
+        if (menu) folders << applicationsFolder(options.target);
         for (const QString& into : folders) {
             if (into.isEmpty()) continue;  // no desktop folder on this machine
             QString error;
@@ -216,7 +225,13 @@ void TForm1::finish(const Outcome& outcome, const QString& target) {
     for (const QString& f : r.written) lines << QStringLiteral("写入 %1").arg(f);
     for (const QString& f : r.kept) lines << QStringLiteral("保留原有的 %1").arg(f);
     for (const QString& f : r.saved) lines << QStringLiteral("原有的数据另存为 %1").arg(f);
-    for (const QString& f : outcome.launchers) lines << QStringLiteral("快捷方式 %1").arg(f);
+    const bool everyone = systemWideMenu(target);
+    for (const QString& f : outcome.launchers) {
+        const bool menuForEveryone = everyone && QFileInfo(f).path() == applicationsFolder(target);
+        lines << (menuForEveryone ? QStringLiteral("快捷方式 %1（所有用户的菜单）")
+                                  : QStringLiteral("快捷方式 %1"))
+                     .arg(f);
+    }
     if (!r.ok) lines << QStringLiteral("失败 %1：%2").arg(r.failed, r.reason);
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
     if (trace_)

@@ -26,6 +26,10 @@ class Trace;
 
 namespace setupkit {
 
+// What reinstalling into a folder that holds an installation will do, as the window asks it:
+// the programs are replaced, the user's data kept unless it is to be replaced.
+QString reinstallQuestion(bool replaceUserData);
+
 class TForm1 : public QWidget {
     Q_OBJECT
 public:

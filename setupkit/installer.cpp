@@ -1,5 +1,7 @@
 #include "setupkit/installer.h"
 
+#include "common/paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,10 +17,6 @@ namespace setupkit {
 
 QStringList userDataFiles() {
     return {QStringLiteral("draft.dat"), QStringLiteral("setinfo.ini")};
-}
-
-QStringList installationFolders() {
-    return {QStringLiteral("books"), QStringLiteral("midfiles"), QStringLiteral("mp3files")};
 }
 
 bool hasInstallation(const QString& folder) {
@@ -67,7 +65,7 @@ public:
 
     InstallResult run() {
         if (!makeFolder(QString())) return result_;
-        for (const QString& f : installationFolders())
+        for (const QString& f : common::installationFolders())
             if (!makeFolder(f)) return result_;
         if (!setAsideUserData()) return result_;
         for (const PayloadEntry& e : payload_.entries()) {

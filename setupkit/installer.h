@@ -17,9 +17,6 @@ namespace setupkit {
 // one keeps them unless the user asks to replace them.
 QStringList userDataFiles();  // "draft.dat", "setinfo.ini"
 
-// The folders an installation has besides the payload's.
-QStringList installationFolders();  // "books", "midfiles", "mp3files"
-
 // True when `folder` holds an installation (its main program).
 bool hasInstallation(const QString& folder);
 

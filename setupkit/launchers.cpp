@@ -77,11 +77,22 @@ QString desktopFolder() {
     // xdg-user-dir answers the home folder itself when no desktop is configured.
     if (folder.isEmpty() || QDir(folder) == QDir::home())
         folder = QDir::home().filePath(QStringLiteral("Desktop"));
-    return QFileInfo(folder).isDir() ? folder : QString();
+    return folder;
 }
 
-QString applicationsFolder() {
-    if (::geteuid() == 0) {
+bool systemWideMenu(const QString& target) {
+    if (::geteuid() != 0) return false;
+    const QString home = QDir::home().canonicalPath();
+    QString folder = QDir::cleanPath(QDir(target).absolutePath());
+    // The target may not exist yet: judge by its nearest existing parent.
+    while (!QFileInfo::exists(folder) && folder != QFileInfo(folder).path())
+        folder = QFileInfo(folder).path();
+    folder = QFileInfo(folder).canonicalFilePath();
+    return folder != home && !folder.startsWith(home + QLatin1Char('/'));
+}
+
+QString applicationsFolder(const QString& target) {
+    if (systemWideMenu(target)) {
         // System-wide: the first of the folders the desktops read menus from.
         const QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
         const QString first = dirs.section(QLatin1Char(':'), 0, 0);

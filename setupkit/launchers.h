@@ -18,13 +18,17 @@ QString launcherText(const QString& folder);
 // The name of the launcher files.
 QString launcherName();  // "Quilla.desktop"
 
-// The desktop folder: what `xdg-user-dir DESKTOP` says, else ~/Desktop; empty when that
-// folder does not exist.
+// The desktop folder: what `xdg-user-dir DESKTOP` says, else ~/Desktop (writeLauncher creates
+// it when missing, as a fresh account may not have it yet).
 QString desktopFolder();
 
-// The applications menu folder: the user's; system-wide when run by the superuser (the first
-// folder of XDG_DATA_DIRS, /usr/share by default).
-QString applicationsFolder();
+// True when the menu launcher of an installation into `target` is for every user: run by the
+// superuser into a folder outside the superuser's home (/opt/…, /usr/local/…).
+bool systemWideMenu(const QString& target);
+
+// The applications menu folder for an installation into `target`: system-wide when
+// systemWideMenu() (the first folder of XDG_DATA_DIRS, /usr/share by default), else the user's.
+QString applicationsFolder(const QString& target);
 
 // Writes the launcher of `folder` into `into` (created when missing) through a temporary file;
 // the file written, or empty with `error` set.

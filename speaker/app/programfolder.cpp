@@ -1,5 +1,7 @@
 #include "speaker/app/programfolder.h"
 
+#include "common/paths.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -17,6 +19,9 @@ ProgramFolder programFolder(const QString& executableDir, const QString& dataHom
         folder.problem = folder.path;
         return folder;
     }
+    for (const QString& sub : common::installationFolders())
+        if (!QDir().mkpath(target.filePath(sub)) && folder.problem.isEmpty())
+            folder.problem = target.filePath(sub);
     QStringList files;
     QDirIterator it(initial.path(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) files << initial.relativeFilePath(it.next());

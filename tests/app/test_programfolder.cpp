@@ -42,6 +42,9 @@ TEST(ProgramFolder, APackagedInstallationUsesTheUsersFolderAndNeverReplacesTheir
               QStringList({QStringLiteral("bells/上课.wav"), QStringLiteral("draft.dat")}));
     EXPECT_EQ(readAll(user.filePath(QStringLiteral("bells/上课.wav"))), "bell");
     EXPECT_TRUE(QFileInfo(user.filePath(QStringLiteral("draft.dat"))).isWritable());
+    // The folders an installation has, even while empty, as the installer makes them.
+    for (const char* sub : {"books", "midfiles", "mp3files"})
+        EXPECT_TRUE(QFileInfo(user.filePath(QString::fromLatin1(sub))).isDir()) << sub;
 
     // The user's plans stay; a file the package gained since is added.
     writeFile(user.filePath(QStringLiteral("draft.dat")), "the user's plans");

@@ -14,13 +14,18 @@ contents=$(dpkg-deb --contents "$deb")
 for path in ./usr/lib/quilla/speaker ./usr/lib/quilla/audioconv ./usr/lib/quilla/speaker-sim \
             ./usr/lib/quilla/initial/draft.dat ./usr/lib/quilla/initial/speaker.html \
             ./usr/lib/quilla/initial/bells/shangke.wav ./usr/share/applications/quilla.desktop \
-            ./usr/share/icons/hicolor/scalable/apps/quilla.svg; do
+            ./usr/share/icons/hicolor/scalable/apps/quilla.svg \
+            ./usr/share/metainfo/example.quilla.Quilla.metainfo.xml ./usr/share/doc/quilla/copyright \
+            ./usr/share/man/man1/quilla.1.gz ./usr/share/man/man1/quilla-audioconv.1.gz \
+            ./usr/share/man/man1/quilla-sim.1.gz; do
   grep -q -- " $path\$" <<<"$contents" || { echo "missing in the package: $path"; exit 1; }
 done
-for link in speaker audioconv speaker-sim; do
-  grep -q -- " ./usr/bin/$link -> ../lib/quilla/$link\$" <<<"$contents" ||
-    { echo "missing link: /usr/bin/$link"; exit 1; }
+# The commands carry the package's name; the program folder keeps its own names.
+for pair in quilla=speaker quilla-audioconv=audioconv quilla-sim=speaker-sim; do
+  grep -q -- " ./usr/bin/${pair%%=*} -> ../lib/quilla/${pair#*=}\$" <<<"$contents" ||
+    { echo "missing link: /usr/bin/${pair%%=*}"; exit 1; }
 done
+! grep -q -- " ./usr/bin/speaker" <<<"$contents" || { echo "a generic name in /usr/bin"; exit 1; }
 grep -q -- "-rwxr-xr-x .* ./usr/lib/quilla/speaker\$" <<<"$contents" ||
   { echo "speaker is not executable"; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -45,6 +50,7 @@ wait "$pid" 2>/dev/null || true
 grep -qs "\"folder\":\"$user/\"" "$user"/logs/*.jsonl ||
   { echo "the packaged program did not start in $user"; exit 1; }
 [ -f "$user/draft.dat" ] || { echo "draft.dat was not copied"; exit 1; }
+[ -d "$user/books" ] && [ -d "$user/midfiles" ] || { echo "books and midfiles were not made"; exit 1; }
 cmp "$root/usr/lib/quilla/initial/bells/shangke.wav" "$user/bells/shangke.wav"
 [ ! -e "$root/usr/lib/quilla/setinfo.ini" ] || { echo "the program wrote into its package"; exit 1; }
 echo "ok: $(basename "$deb"), $(stat -c %s "$deb") bytes"

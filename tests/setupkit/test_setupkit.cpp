@@ -2,6 +2,7 @@
 // executable bits, the folders of an installation, the user's data kept or set aside, the
 // launchers' Exec lines, and the window's questions with scripted answers.
 
+#include "common/paths.h"
 #include "platform/clock/virtualclock.h"
 #include "platform/prompter/prompter.h"
 #include "platform/trace/trace.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -85,7 +87,7 @@ TEST(SetupkitPayload, EveryFileIsWrittenByteForByteWithItsExecutableBitAndTheFol
             << s.path.toStdString();
     }
     EXPECT_EQ(r.written.size(), qsizetype(packed.sources.size()));
-    for (const QString& folder : installationFolders())
+    for (const QString& folder : common::installationFolders())
         EXPECT_TRUE(QFileInfo(QDir(target).filePath(folder)).isDir()) << folder.toStdString();
     EXPECT_TRUE(QDir(target)
                     .entryList({QStringLiteral(".setupkit-*")}, QDir::Hidden | QDir::Files)
@@ -260,6 +262,35 @@ TEST(SetupkitWindow, InstallsWithLaunchersThenStartsTheProgramAndLeavesWithoutAs
     EXPECT_TRUE(w.prompter.shown().empty());
 }
 
+TEST(SetupkitWindow, LaunchersOfAnInstallationAtHomeAreTheUsersAndTheDesktopIsCreated) {
+    // A fresh account: no desktop folder yet. Installed into the home folder, the menu entry is
+    // the user's even for the superuser; only an installation outside home is for every user.
+    const struct {
+        const char* folder;
+        bool atHome;
+    } cases[] = {{"Quilla", true}, {"opt/Quilla", false}};
+    for (const auto& c : cases) {
+        Window w;
+        QDir(w.home.desktop()).removeRecursively();
+        w.form.chbrun->setChecked(false);
+        const QString target = c.atHome ? QDir(w.home.home()).filePath(QString::fromUtf8(c.folder))
+                                        : w.home.path(QString::fromUtf8(c.folder));
+        ASSERT_TRUE(w.installInto(target)) << c.folder;
+        EXPECT_TRUE(
+            QFileInfo(QDir(w.home.desktop()).filePath(QStringLiteral("Quilla.desktop"))).isFile())
+            << c.folder;
+        const bool everyone = !c.atHome && ::geteuid() == 0;
+        const QString menu = everyone
+                                 ? w.home.path(QStringLiteral("system/applications"))
+                                 : w.home.home() + QStringLiteral("/.local/share/applications");
+        EXPECT_TRUE(QFileInfo(QDir(menu).filePath(QStringLiteral("Quilla.desktop"))).isFile())
+            << c.folder;
+        EXPECT_EQ(w.form.Memo1->toPlainText().contains(QStringLiteral("（所有用户的菜单）")),
+                  everyone)
+            << c.folder;
+    }
+}
+
 TEST(SetupkitWindow, WithoutMenuOrRunOnlyTheDesktopLauncherAndNothingStarts) {
     Window w;
     w.form.chbstart->setChecked(false);
@@ -293,7 +324,8 @@ TEST(SetupkitWindow, TheOverwriteQuestionComesBeforeAnythingIsWritten) {
     again.btnnextClick();
     EXPECT_FALSE(again.busy());
     ASSERT_EQ(w.prompter.shown().size(), 1u);
-    EXPECT_EQ(w.prompter.shown()[0].text, QStringLiteral("该目录已存在Quilla数据，要覆盖吗？"));
+    EXPECT_EQ(w.prompter.shown()[0].text, reinstallQuestion(false));
+    EXPECT_TRUE(w.prompter.shown()[0].text.contains(QStringLiteral("保留不变")));
     EXPECT_EQ(readAll(QDir(target).filePath(QStringLiteral("bells/上课 铃.wav"))),
               "changed by hand");
 
