@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the threaded tests under ThreadSanitizer, the normal
-# build of the programs with a short rehearsal of its program folder, the end-to-end sound tests
-# against PipeWire's PulseAudio server, and every unit test under AddressSanitizer and
-# UndefinedBehaviorSanitizer (the sound tests there against PulseAudio). Its builds are the presets ci-tsan,
-# ci-default and ci-asan (precompiled headers, as they start from nothing).
+# Sets up, builds and runs every test: the threaded tests under ThreadSanitizer; the normal
+# build of the programs with a short rehearsal of its program folder and a start under a Wayland
+# compositor; the end-to-end sound tests against PipeWire's PulseAudio server; and every unit
+# test under AddressSanitizer and UndefinedBehaviorSanitizer (the sound tests there against
+# PulseAudio). Its builds are the presets ci-tsan, ci-default and ci-asan (precompiled headers,
+# as they start from nothing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -62,6 +63,8 @@ for preset in "${presets[@]}"; do
       # The unit tests run in the sanitizer build; here the staged program folder is rehearsed
       # briefly on a copy: the main window must come up and the program end cleanly.
       bash scripts/smoke-sim.sh build/ci-default
+      # The real program as a native Wayland client under a headless compositor.
+      bash scripts/smoke-wayland.sh build/ci-default
       ;;
     asan)
       echo "== sound tests against PipeWire"

@@ -50,6 +50,8 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -92,13 +94,19 @@ Tf_speaker::Tf_speaker(core::Services& services, core::DM& dm, QWidget* parent)
     : QMainWindow(parent), services_(services), dm_(dm) {
     setObjectName(QStringLiteral("f_speaker"));
     setWindowTitle(QString());
-    resize(1024, 720);
+    // Never larger than the screen's work area: a Wayland compositor refuses a maximised window
+    // taller than it, and small screens (1024x600) exist. What does not fit there scrolls.
+    resize(QSize(1024, 720).boundedTo(screen()->availableGeometry().size()));
 
-    auto* central = new QWidget(this);
+    auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    setCentralWidget(central);
+    auto* fit = named(new QScrollArea(this), "ScrollBox1");
+    fit->setFrameShape(QFrame::NoFrame);
+    fit->setWidgetResizable(true);
+    fit->setWidget(central);
+    setCentralWidget(fit);
 
     buildMenus();
     buildClockStrip(central);

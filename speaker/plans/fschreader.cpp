@@ -102,8 +102,8 @@ Tfschreader::Tfschreader(core::Services& services, core::DM& dm, Hooks hooks, QW
     : QDialog(parent), services_(services), dm_(dm), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("fschreader"));
     setWindowTitle(QStringLiteral("增加、修改播音计划"));
-    // Resizable, and small enough for a 1024x768 screen; the lists take what is left.
-    resize(1000, 620);
+    // Resizable, and small enough for a 1024x600 screen; the lists take what is left.
+    resize(1000, 530);
 
     plansModel_ = new core::FieldColumns(dm_.Q_draft(), planColumns(), *services_.prompter, this);
     textsModel_ = new core::FieldColumns(dm_.Q_textfile(), textColumns(), *services_.prompter, this);

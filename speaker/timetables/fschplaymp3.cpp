@@ -71,7 +71,7 @@ Tfschplaymp3::Tfschplaymp3(core::Services& services, core::DM& dm, BellPage& bel
     : QDialog(parent), services_(services), dm_(dm), bell_(bell), audition_(services) {
     setObjectName(QStringLiteral("fschplaymp3"));
     setWindowTitle(QStringLiteral("音乐播放计划"));
-    resize(960, 600);
+    resize(960, 530);  // fits a 1024x600 screen; resizable
     auto* layout = new QVBoxLayout(this);
 
     auto* panel = new QGroupBox(this);

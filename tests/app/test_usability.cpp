@@ -27,9 +27,11 @@
 #include <QToolButton>
 
 namespace {
-// The work area of a 1024x768 screen with a taskbar below.
+// What a window may take of the smallest screens in use: a 1024x600 netbook or projector PC
+// with a 32-pixel panel, less a title bar (under Wayland drawn by the program itself). A
+// Wayland compositor refuses a maximised window larger than its work area.
 constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 740;
+constexpr int kScreenHeight = 600 - 32 - 30;
 }  // namespace
 
 TEST(QtTranslationsTest, StandardDialogsAndButtonsSpeakChinese) {

@@ -95,11 +95,11 @@ bool PrivateServer::start() {
     if (const QString script = pipewireScript(); !script.isEmpty()) {
         process_.start("bash", {script, dir_, "priv"});
     } else {
-        process_.start("pulseaudio", {"--daemonize=no", "--use-pid-file=false", "-n",
-                                      "--exit-idle-time=-1",
-                                      "--load=module-null-sink sink_name=priv",
-                                      "--load=module-native-protocol-unix socket=" + dir_ +
-                                          "/native auth-anonymous=1"});
+        process_.start(
+            "pulseaudio",
+            {"--daemonize=no", "--use-pid-file=false", "-n", "--exit-idle-time=-1",
+             "--load=module-null-sink sink_name=priv",
+             "--load=module-native-protocol-unix socket=" + dir_ + "/native auth-anonymous=1"});
     }
     if (!process_.waitForStarted(5000)) return false;
     for (int i = 0; i < 100; ++i) {
