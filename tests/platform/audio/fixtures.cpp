@@ -121,7 +121,8 @@ bool PrivateServer::start() {
 void PrivateServer::stop() {
     if (process_.state() == QProcess::NotRunning) return;
     // As a crash would: no goodbye to the clients.
-    ::kill(-static_cast<pid_t>(process_.processId()), SIGKILL);
+    // Never a group id of 0, which would be the test's own group.
+    if (const auto pid = static_cast<pid_t>(process_.processId()); pid > 0) ::kill(-pid, SIGKILL);
     process_.waitForFinished(5000);
 }
 
