@@ -431,12 +431,8 @@ void MusicLibrary::playTrack(Source source, int index, int volume, bool continua
     if (services_.trace)
         services_.trace->record(QStringLiteral("list.next"),
                                 {{"source", static_cast<int>(source)}, {"index", index}});
-    // A start reports a missing file through the channel; the continuation skips it silently.
-    if (continuation && !fileExists(channel_.resolved(path))) {
-        skipping_ = true;
-        failed_.insert(path);
-        return;
-    }
+    // A file that is missing (removed or renamed while the list played) or does not open is
+    // reported by the channel and skipped at the next beat.
     channel_.bassplay(path, volume);
     skipping_ = !channel_.hasStream();
     if (skipping_) failed_.insert(path);

@@ -194,6 +194,10 @@ void PlaybackChannel::mp3_stopClick() {
     if (!hasStream()) return;
     engine_->stop(mp3stream);
     releaseCurrent(true);
+    showStopped();
+}
+
+void PlaybackChannel::showStopped() {
     status(2, QString());  // the file that played is no longer shown as playing
     bar_->mp3_player->setEnabled(false);
     bar_->mp3_pause->setEnabled(false);
@@ -241,7 +245,16 @@ void PlaybackChannel::Cycle_timerTimer() {
     const int whole = static_cast<int>(std::trunc(pos));
     bar_->Label31->setText(progressText(whole, mp3length));
     bar_->TrackBar3->setValue(whole);
-    if (trackEnded() && cycleplay) bassplay1(loopfile, itemvolume);
+    if (!trackEnded() || !cycleplay) return;
+    bassplay1(loopfile, itemvolume);
+    if (hasStream()) return;
+    // The loop's file is gone or damaged (the channel has said so): the loop ends now, not at
+    // its end time with the grid showing it as playing.
+    const bool missing = common::fileKind(resolved(loopfile)) == common::FileKind::Missing;
+    cycleplay = false;
+    emit loopBroken(missing ? QStringLiteral("missing") : QStringLiteral("unplayable"));
+    emit stopCommand();
+    showStopped();
 }
 
 bool PlaybackChannel::trackEnded() const {

@@ -111,6 +111,9 @@ signals:
     void streamTaken();
     // A new stream holds the channel.
     void streamOpened();
+    // The file of a loop did not open again at its end (removed, renamed or damaged while it
+    // played; `reason` as in channel.fail): the loop has ended, the channel is stopped.
+    void loopBroken(const QString& reason);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,6 +121,8 @@ protected:
 private:
     void open(const QString& path, int volume, bool repeat);
     void releaseCurrent(bool traceStop);
+    // The transport and the progress as they are when nothing plays.
+    void showStopped();
     int lengthSeconds() const;
     void applyVolume(int percent);
     void status(int panel, const QString& text);

@@ -1,8 +1,10 @@
 #include "speaker/bellschedule/bellgrid.h"
 
 #include "common/timetext.h"
+#include "speaker/core/volume.h"
 
 #include <QColor>
+#include <QTime>
 
 #include <algorithm>
 
@@ -83,7 +85,9 @@ BellGrid::Cells BellGrid::cellsOf(const core::Dataset& entries, int r) {
     c[ColWeather] = text("weather");
     c[ColId] = text("id");
     const int volume = entries.fieldIndex(QStringLiteral("voice"));
-    c[ColVolume] = volume < 0 ? QString() : QString::number(entries.value(r, volume).toInt());
+    c[ColVolume] = volume < 0
+                       ? QString()
+                       : QString::number(core::storedVolume(entries.value(r, volume)).value_or(0));
     return c;
 }
 
@@ -106,17 +110,29 @@ QVariant BellGrid::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) return cell(index.row() + 1, index.column());
     // A time that is not valid shows as such: the row does not play.
     const bool timeColumn = index.column() == ColStart || index.column() == ColEnd;
-    if (timeColumn && !hasValidTimes(index.row() + 1)) {
+    if (timeColumn && (role == Qt::BackgroundRole || role == Qt::ToolTipRole)) {
+        const WindowProblem problem = windowProblem(index.row() + 1);
+        if (problem.ok()) return {};
         if (role == Qt::BackgroundRole) return QColor(192, 0, 0);
-        if (role == Qt::ToolTipRole)
-            return QStringLiteral("开始时间或结束时间无效，这个铃声不播放");
+        return problem.text + QStringLiteral("，这个铃声不播放");
     }
     return {};
 }
 
-bool BellGrid::hasValidTimes(int row) const {
+BellGrid::WindowProblem BellGrid::windowProblem(int row) const {
+    const QString& start = cell(row, ColStart);
+    const QString& end = cell(row, ColEnd);
     auto valid = [](const QString& t) { return t.size() == 8 && common::isTimeText(t); };
-    return valid(cell(row, ColStart)) && valid(cell(row, ColEnd));
+    if (!valid(start) || !valid(end)) return {"bad-time", QStringLiteral("开始时间或结束时间无效")};
+    if (end < start)
+        return {"end-before-start",
+                QStringLiteral("结束时间早于开始时间（铃声不能跨过午夜，请分成两条）")};
+    if (end == start) return {"zero-length", QStringLiteral("开始时间和结束时间相同")};
+    const int length = QTime::fromString(start, QStringLiteral("hh:mm:ss"))
+                           .secsTo(QTime::fromString(end, QStringLiteral("hh:mm:ss")));
+    if (length < 2)
+        return {"too-short", QStringLiteral("开始和结束只差一秒，中间没有可以播放的时间")};
+    return {};
 }
 
 bool BellGrid::spanHolds(const QString& now) const {

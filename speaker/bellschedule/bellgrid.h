@@ -51,9 +51,17 @@ public:
     void setRow(int row, const Cells& cells);
     void clear() { setEntryRows(0); }
 
-    // Both times of grid row `row` are "hh:mm:ss": a row without them never plays (an empty
-    // start time would otherwise compare as midnight).
-    bool hasValidTimes(int row) const;
+    // Why grid row `row` can never ring; ok() when it can.
+    struct WindowProblem {
+        const char* reason = nullptr;  // the trace's word: bad-time, end-before-start, ...
+        QString text;                  // what the user reads
+        bool ok() const { return reason == nullptr; }
+    };
+    // A bell plays while start < now < end, in whole seconds of one day: it needs both times
+    // as "hh:mm:ss" (an empty start would compare as midnight), an end after the start (a
+    // window cannot run across midnight) and at least one whole second between them.
+    WindowProblem windowProblem(int row) const;
+    bool hasValidTimes(int row) const { return windowProblem(row).ok(); }
     // The rows (1-based, in order) whose window holds `now` ("hh:mm:ss"): valid times with
     // start < now < end. The set only changes where `now` meets an entry's time, so it is
     // worked out again only then or when a time or the rows change: the 100 ms check costs the

@@ -84,6 +84,10 @@ BellScheduler::BellScheduler(core::Services& services, core::DM& dm,
             [this] { bellEnded("stopped"); });
     connect(&channel_, &bells::PlaybackChannel::streamTaken, this,
             [this] { bellEnded("replaced"); });
+    connect(&channel_, &bells::PlaybackChannel::loopBroken, this, [this](const QString& reason) {
+        Timer5->stop();
+        bellEnded(reason.toLatin1().constData());
+    });
 
     // The side panel: timetable editing and the three state buttons.
     panel_ = new QWidget;
@@ -258,20 +262,26 @@ const QString& BellScheduler::nowText() {
 
 void BellScheduler::reportInvalidTimes() {
     int first = 0, count = 0;
+    QString firstText;
     for (int r = 1; r <= grid_.entryRows(); ++r) {
-        if (grid_.hasValidTimes(r)) continue;
-        if (++count == 1) first = r;
+        const BellGrid::WindowProblem problem = grid_.windowProblem(r);
+        if (problem.ok()) continue;
+        if (++count == 1) {
+            first = r;
+            firstText = problem.text;
+        }
         services_.trace->record(QStringLiteral("bell.invalid"),
                                 {{"row", r},
                                  {"name", grid_.cell(r, BellGrid::ColName)},
                                  {"playtime", grid_.cell(r, BellGrid::ColStart)},
-                                 {"endtime", grid_.cell(r, BellGrid::ColEnd)}});
+                                 {"endtime", grid_.cell(r, BellGrid::ColEnd)},
+                                 {"reason", problem.reason}});
     }
     if (count == 0) return;
     QString text =
-        QStringLiteral("铃声“%1”的开始时间“%2”或结束时间“%3”无效，不播放")
+        QStringLiteral("铃声“%1”（%2–%3）：%4，不播放")
             .arg(grid_.cell(first, BellGrid::ColName), grid_.cell(first, BellGrid::ColStart),
-                 grid_.cell(first, BellGrid::ColEnd));
+                 grid_.cell(first, BellGrid::ColEnd), firstText);
     if (count > 1) text += QStringLiteral("（共 %1 个铃声时间无效）").arg(count);
     status(3, text);
 }

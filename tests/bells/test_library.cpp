@@ -171,8 +171,10 @@ TEST_F(Library, UnplayableAndMissingTracksAreSkippedAndGoodOnesPlay) {
     run(20);
     EXPECT_EQ(played(), QStringList({"1.wav", "4.wav"}));
     const auto fails = trace.events("channel.fail");
-    ASSERT_EQ(fails.size(), 1u);  // the missing one is skipped silently
+    ASSERT_EQ(fails.size(), 2u);
     EXPECT_EQ(fails[0].value("reason").toString(), "unplayable");
+    EXPECT_EQ(fails[1].value("reason").toString(), "missing");
+    EXPECT_TRUE(fails[1].value("file").toString().endsWith("3 missing.wav"));
 }
 
 TEST_F(Library, AnUnplayableFirstTrackOfAManualStartIsSkippedToo) {

@@ -1,9 +1,14 @@
 // Entries that cannot play: the row stays marked, the status bar says why, and the bell that
-// is playing goes on. Timetable names with blanks, quotes and many characters work.
+// is playing goes on; windows that can never ring, volumes out of range, files removed while
+// they play. Timetable names with blanks, quotes and many characters work.
 #include "bellschedfixture.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
+
+#include <algorithm>
 
 using bellschedule::BellGrid;
 using namespace bellschedtest;
@@ -132,4 +137,136 @@ TEST_F(BadInput, TimetableNamesAsTheyAre) {
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0].value(QStringLiteral("file")).toString(), bell);
     }
+}
+
+// Windows that can never ring are marked as the invalid times are, each with its reason: the
+// end before the start (also one written across midnight), no time at all, one second.
+TEST_F(BadInput, WindowsThatCanNeverRingAreMarkedWithTheirReason) {
+    const QString bell = wav(QStringLiteral("bell.wav"), 3);
+    struct Case {
+        const char* name;
+        const char* start;
+        const char* end;
+        const char* reason;  // null: a window that rings
+        const char* says;
+    };
+    const Case cases[] = {
+        {"倒置", "08:05:00", "08:01:00", "end-before-start", "结束时间早于开始时间"},
+        {"跨午夜", "23:59:50", "00:00:10", "end-before-start", "不能跨过午夜"},
+        {"零长", "08:02:00", "08:02:00", "zero-length", "开始时间和结束时间相同"},
+        {"一秒", "08:03:00", "08:03:01", "too-short", "只差一秒"},
+        {"两秒", "08:04:00", "08:04:02", nullptr, ""},
+    };
+    std::vector<Entry> entries;
+    for (const Case& c : cases) {
+        Entry e = entry(bell, c.start, c.end, "单曲播放");
+        e.name = QString::fromUtf8(c.name);
+        entries.push_back(e);
+    }
+    addTimetable(QStringLiteral("永不"), entries);
+    start(QStringLiteral("永不"));
+    const auto invalid = trace.events(QStringLiteral("bell.invalid"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        int row = 0;
+        for (int r = 1; r <= bells->grid().entryRows(); ++r)
+            if (bells->grid().cell(r, BellGrid::ColName) == name) row = r;
+        ASSERT_GT(row, 0);
+        const QModelIndex start = bells->grid().index(row - 1, BellGrid::ColStart);
+        const QVariant tip = bells->grid().data(start, Qt::ToolTipRole);
+        const auto told = std::find_if(invalid.begin(), invalid.end(), [&](const QJsonObject& e) {
+            return e.value(QStringLiteral("name")).toString() == name;
+        });
+        if (!c.reason) {
+            EXPECT_TRUE(bells->grid().hasValidTimes(row));
+            EXPECT_FALSE(tip.isValid());
+            EXPECT_EQ(told, invalid.end());
+            continue;
+        }
+        EXPECT_FALSE(bells->grid().hasValidTimes(row));
+        EXPECT_EQ(bells->grid().data(start, Qt::BackgroundRole), QVariant(QColor(192, 0, 0)));
+        EXPECT_TRUE(tip.toString().contains(QString::fromUtf8(c.says)))
+            << tip.toString().toStdString();
+        ASSERT_NE(told, invalid.end());
+        EXPECT_EQ(told->value(QStringLiteral("reason")).toString(), QLatin1String(c.reason));
+    }
+    // The status bar names the first (in the order of start times) with its reason.
+    EXPECT_TRUE(statusPanels[3].contains(QStringLiteral("零长"))) << statusPanels[3].toStdString();
+    EXPECT_TRUE(statusPanels[3].contains(QStringLiteral("开始时间和结束时间相同")));
+    advanceTo(QTime(8, 6, 0));
+    QStringList started;
+    for (const auto& e : trace.events(QStringLiteral("bell.start")))
+        started << e.value(QStringLiteral("name")).toString();
+    EXPECT_EQ(started, QStringList{QStringLiteral("两秒")});
+}
+
+// A volume far outside 0..100 in the table plays, and is traced, as the nearest end of it.
+TEST_F(BadInput, VolumesOutOfRangeAreCutWhereTheyAreRead) {
+    const QString bell = wav(QStringLiteral("bell.wav"), 3);
+    Entry loud = entry(bell, "08:00:00", "08:00:30", "单曲播放");
+    loud.volume = 1000000000;
+    Entry quiet = entry(bell, "08:01:00", "08:01:30", "单曲播放");
+    quiet.volume = -1000000000;
+    addTimetable(QStringLiteral("音量"), {loud, quiet});
+    start(QStringLiteral("音量"));
+    advanceTo(QTime(8, 1, 2));
+    QList<int> bellVolumes, channelVolumes;
+    for (const auto& e : trace.events(QStringLiteral("bell.start")))
+        bellVolumes << e.value(QStringLiteral("volume")).toInt();
+    for (const auto& e : trace.events(QStringLiteral("channel.play")))
+        channelVolumes << e.value(QStringLiteral("volume")).toInt();
+    EXPECT_EQ(bellVolumes, (QList<int>{100, 0}));
+    EXPECT_EQ(channelVolumes, (QList<int>{100, 0}));
+}
+
+// A looping bell whose file is removed while it plays: the failed reopen is reported as a
+// missing file and the entry ends at once, not at its end time.
+TEST_F(BadInput, ALoopWhoseFileIsRemovedEndsWithTheReason) {
+    const QString file = wav(QStringLiteral("loop.wav"), 5);
+    Entry loop = entry(file, "08:00:00", "08:10:00", "单曲播放");
+    loop.loop = true;
+    addTimetable(QStringLiteral("删除"), {loop});
+    start(QStringLiteral("删除"));
+    advanceTo(QTime(8, 0, 3));
+    ASSERT_TRUE(channel->hasStream());
+    ASSERT_TRUE(QFile::remove(file));
+    advanceTo(QTime(8, 0, 30));
+    const auto fails = trace.events(QStringLiteral("channel.fail"));
+    ASSERT_EQ(fails.size(), 1u);
+    EXPECT_EQ(fails[0].value(QStringLiteral("reason")).toString(), QLatin1String("missing"));
+    const auto stops = trace.events(QStringLiteral("bell.stop"));
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].value(QStringLiteral("reason")).toString(), QLatin1String("missing"));
+    EXPECT_FALSE(channel->hasStream());
+    EXPECT_FALSE(channel->cycleplay);
+    advanceTo(QTime(8, 11, 0));
+    EXPECT_EQ(trace.events(QStringLiteral("bell.stop")).size(), 1u);
+    EXPECT_EQ(trace.events(QStringLiteral("channel.fail")).size(), 1u);
+}
+
+// A list whose tracks are removed while it plays: each is reported missing and skipped, and
+// the entry ends when nothing is left.
+TEST_F(BadInput, AListWhoseFilesAreRemovedReportsEachAndEndsTheEntry) {
+    for (const char* name : {"1.wav", "2.wav", "3.wav"}) {
+        const QString file = wav(QString::fromLatin1(name), 4);
+        store.append(QString::fromLatin1(name), file);
+    }
+    library->getfilelist();
+    addTimetable(QStringLiteral("列表"),
+                 {entry(QStringLiteral("播放列表框音乐"), "08:00:00", "08:10:00", "顺序播放")});
+    start(QStringLiteral("列表"));
+    advanceTo(QTime(8, 0, 2));
+    ASSERT_TRUE(channel->hasStream());
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("2.wav"))));
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("3.wav")),
+                              dir.filePath(QStringLiteral("3 renamed.wav"))));
+    advanceTo(QTime(8, 0, 20));
+    const auto fails = trace.events(QStringLiteral("channel.fail"));
+    ASSERT_EQ(fails.size(), 2u);
+    for (const auto& f : fails)
+        EXPECT_EQ(f.value(QStringLiteral("reason")).toString(), QLatin1String("missing"));
+    const auto stops = trace.events(QStringLiteral("bell.stop"));
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_FALSE(channel->hasStream());
 }
