@@ -8,6 +8,7 @@
 #include "speaker/core/dataset.h"
 #include "speaker/core/dm.h"
 #include "speaker/core/services.h"
+#include "speaker/core/volume.h"
 #include "speaker/speech/manualreading.h"
 #include "speaker/speech/readingstate.h"
 #include "speaker/speech/voicepanel.h"
@@ -38,6 +39,12 @@ QString tick(const QVariant& v) {
 
 QString textOf(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
+}
+
+// A plan's volume as its row shows and plays it: cut to its range, empty when there is none.
+QString volumeText(const QVariant& v) {
+    const std::optional<int> volume = core::storedVolume(v);
+    return volume ? QString::number(*volume) : QString();
 }
 
 // The current time of day as the "hh:mm:ss" text the cells hold, built without allocating:
@@ -149,8 +156,8 @@ void TextScheduler::gettodaydata() {
         row[L::ColMusic] = tick(field(n, "playmusic"));
         const QString model = textOf(field(n, "playmodel"));
         if (!model.trimmed().isEmpty()) row[L::ColPlayModel] = model;
-        row[L::ColTtsVolume] = textOf(field(n, "ttsvolume"));
-        row[L::ColMusicVolume] = textOf(field(n, "musicvolume"));
+        row[L::ColTtsVolume] = volumeText(field(n, "ttsvolume"));
+        row[L::ColMusicVolume] = volumeText(field(n, "musicvolume"));
         row[L::ColRate] = textOf(field(n, "rate"));
         row[L::ColSpeaker] = textOf(field(n, "speaker"));
         row[L::ColMusicEnded] = tick(field(n, "musicended"));
@@ -209,10 +216,9 @@ void TextScheduler::complete(int row, const char* reason) {
 }
 
 void TextScheduler::setVolumeFrom(int row) {
-    bool ok = false;
-    const int volume = list_.at(row, L::ColTtsVolume).toInt(&ok);
     // A plan without a volume keeps the engine's.
-    if (ok && services_.speech) services_.speech->setVolume(std::min(volume, 100));
+    const std::optional<int> volume = core::storedVolume(list_.at(row, L::ColTtsVolume));
+    if (volume && services_.speech) services_.speech->setVolume(*volume);
 }
 
 void TextScheduler::playtextTimer() {
@@ -390,7 +396,8 @@ void TextScheduler::playplan(int id) {
     } else if (list_.at(row, L::ColAllRead).isEmpty() && !planmusicon) {
         s.readbusy = true;
         if (hooks_.setMusicVolume)
-            hooks_.setMusicVolume(q.field(QStringLiteral("musicvolume")).toInt());
+            hooks_.setMusicVolume(
+                core::storedVolume(q.field(QStringLiteral("musicvolume"))).value_or(0));
         if (hooks_.musicPlay) hooks_.musicPlay();
         planmusicon = true;
     }
