@@ -9,7 +9,7 @@ packages=(
   libsqlcipher-dev sqlcipher
   libsimpleini-dev
   libespeak-ng-dev espeak-ng
-  libsndfile1-dev libpulse-dev pulseaudio pulseaudio-utils
+  libsndfile1-dev libpulse-dev pulseaudio pulseaudio-utils libebur128-dev ffmpeg
   libopencc-dev
   libxlsxwriter-dev
   lame sox libsoxr-dev antiword docx2txt zip

@@ -31,6 +31,8 @@ public:
     // Format of the mix and of captured blocks: 44.1 kHz, stereo, 16-bit interleaved.
     static constexpr int kMixRate = 44100;
     static constexpr int kMixChannels = 2;
+    // A stop fades out over this long instead of cutting the sound (a click).
+    static constexpr int kStopFadeMs = 50;
 
     // Stopped also covers a stream that has played to its end.
     enum class State { Stopped, Playing, Paused };
@@ -71,6 +73,9 @@ public:
 
     // Stops and forgets the stream; its handle is never valid again.
     virtual bool release(AudioHandle h) = 0;
+    // The same, but a playing stream first fades out over `ms` milliseconds (no click); the
+    // handle is invalid at once.
+    virtual bool releaseFaded(AudioHandle h, int ms) = 0;
     // Starts without restart: a paused or stopped stream resumes where it was; one that has
     // played to its end starts again from the beginning.
     virtual bool play(AudioHandle h) = 0;
@@ -83,6 +88,10 @@ public:
     // Linear volume 0..1 (values outside are clamped).
     virtual bool setVolume(AudioHandle h, float volume) = 0;
     virtual float volume(AudioHandle h) const = 0;
+    // Linear gain on top of the volume, not clamped above 1 (the loudness normalisation);
+    // 1 for a new stream.
+    virtual bool setGain(AudioHandle h, float gain) = 0;
+    virtual float gain(AudioHandle h) const = 0;
 
     // In bytes (see above); -1 for an invalid handle. A push stream's length is what it was
     // given so far.

@@ -102,10 +102,31 @@ bool EngineCore::release(AudioHandle h) {
     auto it = streams_.find(h);
     if (it == streams_.end()) return false;
     it->second->halt(PlayState::Stopped);
-    const quint64 epoch = mixer_.remove(it->second.get());
-    retired_.emplace_back(std::move(it->second), epoch);
+    retire(std::move(it->second));
     streams_.erase(it);
     return true;
+}
+
+bool EngineCore::releaseFaded(AudioHandle h, int ms) {
+    sync();
+    if (h < kFirstHandle) return false;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = streams_.find(h);
+        if (it == streams_.end()) return false;
+        if (ms > 0 && it->second->state() == PlayState::Playing) {
+            it->second->fadeOut(ms);
+            fading_.push_back(std::move(it->second));
+            streams_.erase(it);
+            return true;
+        }
+    }
+    return release(h);
+}
+
+void EngineCore::retire(std::shared_ptr<Stream> stream) const {
+    const quint64 epoch = mixer_.remove(stream.get());
+    retired_.emplace_back(std::move(stream), epoch);
 }
 
 void EngineCore::releaseAll() {
@@ -113,6 +134,11 @@ void EngineCore::releaseAll() {
     {
         std::lock_guard lock(mutex_);
         for (const auto& [h, s] : streams_) handles.push_back(h);
+        for (auto& s : fading_) {
+            s->halt(PlayState::Stopped);
+            retire(std::move(s));
+        }
+        fading_.clear();
     }
     for (AudioHandle h : handles) release(h);
 }
@@ -178,6 +204,20 @@ float EngineCore::volume(AudioHandle h) const {
     return s ? s->volume() : -1.0f;
 }
 
+bool EngineCore::setGain(AudioHandle h, float gain) {
+    sync();
+    auto s = find(h);
+    if (!s || !std::isfinite(gain) || gain < 0.0f) return false;
+    s->setGain(gain);
+    return true;
+}
+
+float EngineCore::gain(AudioHandle h) const {
+    sync();
+    auto s = find(h);
+    return s ? s->gain() : -1.0f;
+}
+
 qint64 EngineCore::length(AudioHandle h) const {
     sync();
     auto s = find(h);
@@ -221,14 +261,20 @@ std::vector<std::shared_ptr<Stream>> EngineCore::snapshot() const {
     reap();
     std::lock_guard lock(mutex_);
     std::vector<std::shared_ptr<Stream>> out;
-    out.reserve(streams_.size());
+    out.reserve(streams_.size() + fading_.size());
     for (const auto& [h, s] : streams_) out.push_back(s);
+    out.insert(out.end(), fading_.begin(), fading_.end());
     return out;
 }
 
 void EngineCore::reap() const {
     std::vector<std::shared_ptr<Stream>> dead;  // destroyed outside the lock
     std::lock_guard lock(mutex_);
+    // A fade ends with the stream stopped by the mixer.
+    auto faded = std::partition(fading_.begin(), fading_.end(),
+                                [](const auto& s) { return s->state() == PlayState::Playing; });
+    for (auto it = faded; it != fading_.end(); ++it) retire(std::move(*it));
+    fading_.erase(faded, fading_.end());
     auto keep = std::partition(retired_.begin(), retired_.end(),
                                [&](const auto& r) { return !mixer_.safeAfter(r.second); });
     for (auto it = keep; it != retired_.end(); ++it) dead.push_back(std::move(it->first));

@@ -20,6 +20,7 @@ public:
     bool finishPush(AudioHandle h) override;
 
     bool release(AudioHandle h) override;
+    bool releaseFaded(AudioHandle h, int ms) override;
     bool play(AudioHandle h) override;
     bool stop(AudioHandle h) override;
     bool pause(AudioHandle h) override;
@@ -27,6 +28,8 @@ public:
 
     bool setVolume(AudioHandle h, float volume) override;
     float volume(AudioHandle h) const override;
+    bool setGain(AudioHandle h, float gain) override;
+    float gain(AudioHandle h) const override;
     qint64 length(AudioHandle h) const override;
     qint64 position(AudioHandle h) const override;
     bool setPosition(AudioHandle h, qint64 bytes) override;
@@ -43,8 +46,8 @@ protected:
     // New work for the decoding side.
     virtual void wake() {}
 
-    // The open streams (for the decoding thread); destroys the released ones that the mixer
-    // can no longer be reading.
+    // The open streams and those still fading out (for the decoding thread); destroys the
+    // released ones that the mixer can no longer be reading.
     std::vector<std::shared_ptr<Stream>> snapshot() const;
     void reap() const;
     // Releases every stream (backends call it before their output stops).
@@ -59,11 +62,14 @@ private:
     AudioHandle add(std::unique_ptr<Source> source, const SourceFormat& format);
     AudioHandle add(std::shared_ptr<Stream> stream);
     std::shared_ptr<Stream> find(AudioHandle h) const;
+    void retire(std::shared_ptr<Stream> stream) const;  // under mutex_
     qint64 frameBytes(const Stream& s) const { return 2LL * s.channels; }
 
     mutable std::mutex mutex_;
     std::map<AudioHandle, std::shared_ptr<Stream>> streams_;
     mutable std::vector<std::pair<std::shared_ptr<Stream>, quint64>> retired_;
+    // Released while playing: mixed until their fade has ended, then retired.
+    mutable std::vector<std::shared_ptr<Stream>> fading_;
     AudioHandle next_ = kFirstHandle;
 };
 

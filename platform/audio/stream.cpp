@@ -178,18 +178,33 @@ void Stream::mixInto(float* out, int n, int outRate) {
         filled_ = 0;
         frac_ = 0;
     }
-    const float vol = volume_.load(std::memory_order_relaxed);
+    const float level =
+        volume_.load(std::memory_order_relaxed) * gain_.load(std::memory_order_relaxed);
+    if (const int ms = fadeRequestMs_.exchange(0, std::memory_order_acq_rel);
+        ms > 0 && fadeTotal_ == 0)
+        fadeTotal_ = fadeLeft_ = std::max(1, static_cast<int>(qint64(ms) * outRate / 1000));
+    // The level of the next frame; during a fade it falls linearly to silence, then the
+    // stream stops.
+    const auto next = [&] {
+        if (fadeTotal_ == 0) return level;
+        return level * static_cast<float>(fadeLeft_--) / static_cast<float>(fadeTotal_);
+    };
+    const auto fadeDone = [&] {
+        if (fadeTotal_ == 0 || fadeLeft_ > 0) return false;
+        halt(PlayState::Stopped);
+        return true;
+    };
     float f[kMaxChannels];
     if (rate == outRate) {
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n && !fadeDone(); ++i) {
             if (fetch(f) != kFrame) break;
-            addFrame(out + 2 * i, f, channels, vol);
+            addFrame(out + 2 * i, f, channels, next());
         }
     } else {
         // Linear interpolation between source frames a_ and b_; frac_ is the distance from a_.
         const double step = double(rate) / outRate;
         const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(channels);
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n && !fadeDone(); ++i) {
             bool ready = true;
             while (ready && (filled_ < 2 || frac_ >= 1.0)) {
                 if (filled_ == 2) {
@@ -204,7 +219,7 @@ void Stream::mixInto(float* out, int n, int outRate) {
             if (!ready) break;
             const float t = static_cast<float>(frac_);
             for (int c = 0; c < channels; ++c) f[c] = a_[c] + (b_[c] - a_[c]) * t;
-            addFrame(out + 2 * i, f, channels, vol);
+            addFrame(out + 2 * i, f, channels, next());
             frac_ += step;
         }
     }

@@ -6,6 +6,7 @@
 
 #include "platform/audio/source.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -36,6 +37,10 @@ public:
     qint64 position() const;  // frames
     void setVolume(float v) { volume_.store(v, std::memory_order_relaxed); }
     float volume() const { return volume_.load(std::memory_order_relaxed); }
+    void setGain(float g) { gain_.store(g, std::memory_order_relaxed); }
+    float gain() const { return gain_.load(std::memory_order_relaxed); }
+    // The mixer lowers a playing stream to silence over `ms` and then stops it.
+    void fadeOut(int ms) { fadeRequestMs_.store(std::max(ms, 1), std::memory_order_release); }
     bool ended() const;
 
     // ---- producer side ----
@@ -80,6 +85,8 @@ private:
     std::atomic<quint64> control_{0};  // seek generation (high) and PlayState (low)
     std::atomic<qint64> seekTarget_{0};
     std::atomic<float> volume_{1.0f};
+    std::atomic<float> gain_{1.0f};
+    std::atomic<int> fadeRequestMs_{0};
     std::atomic<quint32> write_{0}, read_{0};
     std::atomic<qint64> pos_{0};
     std::atomic<quint32> posGen_{0};
@@ -98,6 +105,7 @@ private:
     float a_[kMaxChannels] = {}, b_[kMaxChannels] = {};
     int filled_ = 0;
     double frac_ = 0;
+    int fadeTotal_ = 0, fadeLeft_ = 0;  // output frames of the fade, and those still to go
 };
 
 }  // namespace platform::audio

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <sndfile.h>
@@ -13,13 +14,21 @@
 
 namespace audiotest {
 
-bool writeTone(const QString& path, const Tone& tone) {
+bool writeSamples(const QString& path, int rate, int channels, const std::vector<float>& samples,
+                  int format) {
     SF_INFO info{};
-    info.samplerate = tone.rate;
-    info.channels = tone.channels;
-    info.format = tone.format ? tone.format : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format ? format : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     if (!f) return false;
+    const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / channels;
+    const bool ok = sf_writef_float(f, samples.data(), frames) == frames;
+    sf_close(f);
+    return ok;
+}
+
+std::vector<float> toneSamples(const Tone& tone) {
     const long long frames = std::llround(tone.seconds * tone.rate);
     std::vector<float> buf(static_cast<std::size_t>(frames * tone.channels));
     for (long long i = 0; i < frames; ++i) {
@@ -28,9 +37,28 @@ bool writeTone(const QString& path, const Tone& tone) {
         for (int c = 0; c < tone.channels; ++c)
             buf[static_cast<std::size_t>(i * tone.channels + c)] = v;
     }
-    const bool ok = sf_writef_float(f, buf.data(), frames) == frames;
-    sf_close(f);
-    return ok;
+    return buf;
+}
+
+bool writeTone(const QString& path, const Tone& tone) {
+    return writeSamples(path, tone.rate, tone.channels, toneSamples(tone), tone.format);
+}
+
+std::optional<double> ffmpegLoudness(const QString& path, bool dualMono) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-nostats", "-hide_banner", "-i", path, "-af",
+                            dualMono ? "ebur128=dualmono=true" : "ebur128", "-f", "null", "-"});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit ||
+        ffmpeg.exitCode() != 0)
+        return std::nullopt;
+    // The summary at the end: "Integrated loudness:" then "I:  -18.0 LUFS".
+    const QString out = QString::fromUtf8(ffmpeg.readAllStandardError());
+    const qsizetype summary = out.lastIndexOf(QStringLiteral("Integrated loudness:"));
+    if (summary < 0) return std::nullopt;
+    static const QRegularExpression kValue(QStringLiteral("I:\\s*(-?[0-9.]+) LUFS"));
+    const auto m = kValue.match(out, summary);
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1).toDouble();
 }
 
 bool encodeMp3(const QString& wav, const QString& mp3) {

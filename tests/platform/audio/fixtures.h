@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace audiotest {
@@ -19,6 +20,13 @@ struct Tone {
 
 // Writes the tone to `path`; false when it cannot.
 bool writeTone(const QString& path, const Tone& tone);
+std::vector<float> toneSamples(const Tone& tone);
+// Writes interleaved samples (`format` as for Tone).
+bool writeSamples(const QString& path, int rate, int channels, const std::vector<float>& samples,
+                  int format = 0);
+// The integrated loudness ffmpeg's ebur128 filter gives the file (a mono file counted on both
+// loudspeakers with `dualMono`); nothing when ffmpeg is missing or fails.
+std::optional<double> ffmpegLoudness(const QString& path, bool dualMono = false);
 // Encodes `wav` to `mp3` with the lame program.
 bool encodeMp3(const QString& wav, const QString& mp3);
 

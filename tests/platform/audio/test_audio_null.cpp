@@ -279,3 +279,44 @@ TEST_F(AudioNull, CaptureRecordsTheMixAtTheInputLevel) {
 }
 
 }  // namespace
+
+TEST_F(AudioNull, StopFadesOutOverFiftyMillisecondsAndGainActsOnTopOfTheVolume) {
+    const QString wav = dir_.filePath("mix.wav");
+    {
+        auto e = engine(wav);
+        const AudioHandle cut = open(*e, tone_);
+        const AudioHandle faded = open(*e, tone_);
+        ASSERT_TRUE(e->setVolume(faded, 0.5f));
+        ASSERT_TRUE(e->setGain(faded, 2.0f));  // 0.5 x 2: the tone at its own level
+        EXPECT_FLOAT_EQ(e->gain(faded), 2.0f);
+        ASSERT_TRUE(e->play(cut));
+        clock_.advance(500);
+        ASSERT_TRUE(e->release(cut));  // at 0.5 s, at once
+        clock_.advance(100);
+        ASSERT_TRUE(e->play(faded));
+        clock_.advance(500);
+        ASSERT_TRUE(e->releaseFaded(faded, AudioEngine::kStopFadeMs));  // at 1.1 s, faded
+        EXPECT_EQ(e->state(faded), State::Stopped);                     // the handle is gone
+        EXPECT_FALSE(e->setGain(faded, 1.0f));
+        clock_.advance(500);
+        e->flush();
+    }
+    const auto sound = audiotest::readSound(wav);
+    ASSERT_EQ(sound.rate, 44100);
+    const auto at = [&](int ms) { return (long long)ms * sound.rate / 1000; };
+    const double level = audiotest::rms(sound, at(100), at(400));
+    EXPECT_NEAR(level, 0.5 / std::sqrt(2.0), 0.01);
+    // The released stream ends at once: the next millisecond is silent.
+    EXPECT_LT(audiotest::rms(sound, at(500) + 2, at(600)), 1e-4);
+    EXPECT_NEAR(audiotest::rms(sound, at(700), at(1000)), level, 0.01);
+    // The faded one falls over 50 ms: each 10 ms quieter than the one before, then silence.
+    double previous = level;
+    for (int ms = 1100; ms < 1150; ms += 10) {
+        const double part = audiotest::rms(sound, at(ms), at(ms + 10));
+        EXPECT_LT(part, previous) << ms;
+        EXPECT_GT(part, 0.0) << ms;
+        previous = part;
+    }
+    EXPECT_LT(previous, level * 0.2);
+    EXPECT_LT(audiotest::rms(sound, at(1151), at(1500)), 1e-4);
+}

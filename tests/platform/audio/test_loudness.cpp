@@ -1,0 +1,124 @@
+// Loudness measuring and the gain rule on files made here: tones at three levels, a loud and a
+// quiet MP3, a quiet file with one full-scale peak, silence and a blip too short to measure;
+// each measured as ffmpeg's ebur128 filter measures it (where ffmpeg is installed).
+#include "fixtures.h"
+#include "platform/audio/loudness.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using platform::LoudnessMeasure;
+
+double dbfs(double db) {
+    return std::pow(10.0, db / 20.0);
+}
+
+struct Case {
+    const char* name;
+    audiotest::Tone tone;
+    bool mp3 = false;
+    bool fullScalePeak = false;  // one sample at full scale in the middle
+    // Expected: loudness (NaN: none) and the gain to -18 LUFS.
+    double lufs;
+    double gain;
+    bool silent = false;
+    bool tooShort = false;
+};
+
+class LoudnessTable : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    QString make(const Case& c) {
+        const QString wav = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".wav"));
+        std::vector<float> samples = audiotest::toneSamples(c.tone);
+        if (c.fullScalePeak) samples[samples.size() / 2] = 1.0f;
+        if (!audiotest::writeSamples(wav, c.tone.rate, c.tone.channels, samples)) return {};
+        if (!c.mp3) return wav;
+        const QString mp3 = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".mp3"));
+        return audiotest::encodeMp3(wav, mp3) ? mp3 : QString();
+    }
+};
+
+const double kNone = std::nan("");
+
+const Case kCases[] = {
+    // A stereo 997 Hz sine reads its peak level in LUFS; a mono one counts on both loudspeakers.
+    {"tone-30", {10, 44100, 2, 997, dbfs(-30)}, false, false, -30, +12},
+    {"tone-18", {10, 48000, 1, 997, dbfs(-18)}, false, false, -18, 0},
+    {"tone-6", {10, 44100, 2, 997, dbfs(-6)}, false, false, -6, -12},
+    {"loud-mp3", {10, 44100, 2, 997, dbfs(-8)}, true, false, -8, -10},
+    {"quiet-mp3", {10, 44100, 2, 997, dbfs(-32)}, true, false, -32, +14},
+    // Brought up by 12 dB its peak would pass 0 dBTP: the gain stops at -1 dBTP.
+    {"peak-0dbfs", {10, 44100, 2, 997, dbfs(-30)}, false, true, -30, -1},
+    {"silence", {10, 44100, 2, 997, 0.0}, false, false, kNone, 0, true},
+    {"blip", {0.2, 44100, 2, 997, dbfs(-6)}, false, false, kNone, 0, false, true},
+};
+
+}  // namespace
+
+TEST_F(LoudnessTable, MeasureAndGainAgreeWithTheStandardAndWithFfmpeg) {
+    ASSERT_TRUE(dir.isValid());
+    const bool haveFfmpeg = !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString path = make(c);
+        ASSERT_FALSE(path.isEmpty());
+        const auto m = platform::measureLoudness(path);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->silent(), c.silent);
+        EXPECT_EQ(m->tooShort(), c.tooShort);
+        if (std::isnan(c.lufs)) {
+            EXPECT_FALSE(std::isfinite(m->lufs));
+        } else {
+            EXPECT_NEAR(m->lufs, c.lufs, c.mp3 ? 0.6 : 0.1);  // lossy: a little off
+        }
+        const double gain = platform::normalisingGainDb(*m, -18.0);
+        if (c.fullScalePeak) {
+            // The peak between the samples may lie a little above or below the sample's.
+            EXPECT_NEAR(m->truePeak, 0.0, 0.5);
+            EXPECT_DOUBLE_EQ(gain, platform::kPeakCeilingDbtp - m->truePeak);
+        } else {
+            EXPECT_NEAR(gain, c.gain, c.mp3 ? 0.6 : 0.1);
+        }
+        if (c.silent) {
+            EXPECT_FALSE(std::isfinite(m->truePeak));
+        } else {
+            // No normalised sound passes the ceiling.
+            EXPECT_LE(m->truePeak + gain, platform::kPeakCeilingDbtp + 1e-9);
+        }
+        if (haveFfmpeg && std::isfinite(m->lufs)) {
+            const auto reference = audiotest::ffmpegLoudness(path, c.tone.channels == 1);
+            ASSERT_TRUE(reference);
+            EXPECT_NEAR(m->lufs, *reference, 0.5);
+        }
+    }
+    if (!haveFfmpeg) GTEST_SKIP() << "ffmpeg is not installed: no comparison with it";
+}
+
+TEST(Loudness, MeterFedInBlocksGivesTheSameAsTheWholeFile) {
+    QTemporaryDir dir;
+    const audiotest::Tone tone{3, 22050, 1, 440, dbfs(-20)};
+    const QString wav = dir.filePath(QStringLiteral("speech.wav"));
+    ASSERT_TRUE(audiotest::writeTone(wav, tone));
+    const auto whole = platform::measureLoudness(wav);
+    ASSERT_TRUE(whole);
+    const std::vector<float> samples = audiotest::toneSamples(tone);
+    std::vector<int16_t> pcm(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        pcm[i] = static_cast<int16_t>(std::lrint(samples[i] * 32767.0f));
+    platform::LoudnessMeter meter(tone.rate, 1);
+    for (std::size_t at = 0; at < pcm.size(); at += 1000)
+        meter.add(pcm.data() + at, std::min<std::size_t>(1000, pcm.size() - at));
+    const LoudnessMeasure fed = meter.result();
+    EXPECT_NEAR(fed.lufs, whole->lufs, 0.05);
+    EXPECT_NEAR(fed.truePeak, whole->truePeak, 0.1);
+    EXPECT_NEAR(fed.seconds, 3.0, 1e-6);
+    EXPECT_FALSE(platform::measureLoudness(dir.filePath(QStringLiteral("none.wav"))));
+}
