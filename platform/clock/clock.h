@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <limits>
+#include <map>
+#include <set>
 
 namespace platform {
 
@@ -51,19 +53,49 @@ public:
 
     // Ends the rest of every timer resting until a wall-clock moment (Timer::restUntilWall):
     // the wall clock stepped or the machine resumed, so their moments must be worked out anew.
-    virtual void wakeWallRests() {}
+    void wakeWallRests();
 
     // Text helpers on the current time.
     QString timeText() const;  // "hh:mm:ss", the form every schedule compares
     QString dateText() const;  // "yyyy-MM-dd"
 
 protected:
+    // The timers' beats, rests and wakes: one logic for both clocks, which differ only in
+    // where their time comes from and how they wait for the next beat. Periodic timers beat on
+    // a grid of their interval (at most a second), so timers whose beats coincide run in one
+    // pass; a resting timer keeps its beats and its place among the timers due with it, and
+    // only its handler is skipped.
+    void arm(Timer* timer);     // (re)start with the timer's interval from now
+    void disarm(Timer* timer);  // stop; safe when not armed
+    // Before and after a timer begins or ends a rest (Timer::rest, Timer::wake).
+    void restChanging(Timer* timer);
+    void restChanged(Timer* timer);
+    // Passes the beats before `limit` of timers that rest through them, without calling them.
+    void passRestingBeats(qint64 limit);
+    // Runs, in order, the timers due at or before the current tick; whether any beat was due.
+    bool fireDue();
+    // The tick of the earliest queued beat (resting or not), or -1.
+    qint64 queuedDue() const;
+    // The tick at which a handler is next called (resting beats skipped), or -1 when none is.
+    qint64 nextCall() const;
+    // The queue changed: a clock that waits for the next beat with a timer of its own re-arms it.
+    virtual void queueChanged() {}
+    // Whether the running loop was asked to end (the virtual clock's stop()).
+    virtual bool halted() const { return false; }
+
+private:
     friend class Timer;
-    virtual void arm(Timer* timer) = 0;     // (re)start with the timer's interval from now
-    virtual void disarm(Timer* timer) = 0;  // stop; safe when not armed
-    // The timer began or ended a rest (Timer::rest, Timer::wake). The virtual clock keeps
-    // its beats and skips them, so nothing needs doing there.
-    virtual void restChanged(Timer* /*timer*/) {}
+    struct Key {
+        qint64 due;
+        quint64 seq;
+        bool operator<(const Key& o) const { return due != o.due ? due < o.due : seq < o.seq; }
+    };
+    void queue(Timer* timer, qint64 due);
+    quint64 seq_ = 0;
+    std::map<Key, Timer*> queue_;
+    std::map<Timer*, Key> armed_;
+    std::set<Timer*> firing_;
+    std::map<Timer*, qint64> deferred_;  // re-armed inside their own handler
 };
 
 // Registers the calling worker thread with the clock for its lifetime.
@@ -101,11 +133,12 @@ public:
     // A periodic timer whose handler has nothing to do rests instead of ticking idly: for
     // `ms` (then it ticks again by itself) or, with no argument, until wake(). It stays on its
     // beat: the first tick after the rest is the beat it would have had all along, so the
-    // times a rule acts at are the same. On the real clock a resting timer costs nothing; the
-    // virtual clock goes on through its beats without calling the handler.
+    // times a rule acts at are the same. A resting timer costs nothing: no clock wakes up for
+    // the beats it rests through.
     void rest(qint64 ms = kForever);
-    // Ends a rest: the timer ticks again from its next beat. Call it whenever something that
-    // the handler reads has changed.
+    // Ends a rest: the timer ticks again from its next beat (the one due now, when its place
+    // among the timers due now has not come yet). Call it whenever something that the
+    // handler reads has changed.
     void wake();
     // Rests until the wall clock reads `wallMs` (ms since the epoch): for a rule that only
     // changes at a known time of day. The first beat at or after that moment ticks, as it
@@ -124,10 +157,9 @@ signals:
     void timeout();
 
 private:
-    friend class RealClock;
-    friend class VirtualClock;
+    friend class Clock;
     void fire();
-    // For the clocks: whether the beat at `tick` falls in a rest (a rest that is over ends).
+    // For the clock: whether the beat at `tick` falls in a rest (a rest that is over ends).
     bool restingAt(qint64 tick);
     qint64 restUntil() const { return restUntil_; }
 

@@ -8,11 +8,10 @@
 
 #include <algorithm>
 #include <ctime>
-#include <vector>
 
 namespace platform {
 
-RealClock::RealClock() {
+RealClock::RealClock() : phaseMs_(QDateTime::currentMSecsSinceEpoch() % 1000) {
     tick_.start();
     wheel_.setSingleShot(true);
     wheel_.setTimerType(Qt::PreciseTimer);
@@ -24,7 +23,7 @@ QDateTime RealClock::now() const {
 }
 
 qint64 RealClock::tickMs() const {
-    return tick_.elapsed();
+    return tick_.elapsed() + phaseMs_;
 }
 
 qint64 RealClock::epochMs() const {
@@ -62,116 +61,19 @@ void RealClock::sleepFor(int ms) {
     if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
 }
 
-namespace {
-
-// The first beat at or after `target` on the grid of `beat` + k × `interval`.
-qint64 beatAtOrAfter(qint64 beat, qint64 interval, qint64 target) {
-    if (beat >= target) return beat;
-    return beat + (target - beat + interval - 1) / interval * interval;
-}
-
-}  // namespace
-
-void RealClock::arm(Timer* timer) {
-    disarm(timer);
-    const qint64 interval = std::max(timer->interval(), 0);
-    qint64 due = tickMs() + interval;
-    if (!timer->isSingleShot() && interval > 0) {
-        // Periodic timers beat on a shared grid, so that their ticks coincide.
-        const qint64 grid = std::min<qint64>(interval, 1000);
-        due = (due + grid - 1) / grid * grid;
-    }
-    if (firing_.count(timer)) {
-        // Re-armed inside its own handler: queued once the handler returns, so a timer
-        // never runs re-entrantly (as with Qt's own timers in nested event loops).
-        deferred_[timer] = due;
-        return;
-    }
-    schedule(timer, due);
-}
-
-void RealClock::disarm(Timer* timer) {
-    deferred_.erase(timer);
-    parked_.erase(timer);
-    auto it = armed_.find(timer);
-    if (it == armed_.end()) return;
-    queue_.erase(it->second);
-    armed_.erase(it);
-    rewind();
-}
-
-void RealClock::restChanged(Timer* timer) {
-    if (firing_.count(timer)) return;  // settled when its handler returns
-    qint64 beat;
-    if (auto it = armed_.find(timer); it != armed_.end()) {
-        beat = it->second.due;
-        queue_.erase(it->second);
-        armed_.erase(it);
-    } else if (auto p = parked_.find(timer); p != parked_.end()) {
-        beat = p->second;
-        parked_.erase(p);
-    } else {
-        return;
-    }
-    resume(timer, beat, tickMs());
-    rewind();
-}
-
-void RealClock::wakeWallRests() {
-    std::vector<Timer*> resting;
-    for (const auto& [timer, key] : armed_)
-        if (timer->restingUntilWall()) resting.push_back(timer);
-    for (Timer* timer : resting) timer->wake();
-}
-
-void RealClock::schedule(Timer* timer, qint64 due) {
-    const Key key{due, ++seq_};
-    queue_.emplace(key, timer);
-    armed_.emplace(timer, key);
-    rewind();
-}
-
-void RealClock::resume(Timer* timer, qint64 beat, qint64 notBefore) {
-    const qint64 interval = std::max(timer->interval(), 1);
-    if (timer->restUntil() == Timer::kForever) {
-        parked_[timer] = beat;
-        return;
-    }
-    const qint64 from = timer->resting() ? std::max(timer->restUntil(), notBefore) : notBefore;
-    schedule(timer, beatAtOrAfter(beat, interval, from));
-}
-
-void RealClock::rewind() {
-    if (queue_.empty()) {
+void RealClock::queueChanged() {
+    const qint64 next = nextCall();
+    if (next < 0) {
         wheel_.stop();
         return;
     }
-    wheel_.start(static_cast<int>(std::max<qint64>(queue_.begin()->first.due - tickMs(), 0)));
+    wheel_.start(static_cast<int>(std::clamp<qint64>(next - tickMs(), 0, 24 * 3600 * 1000)));
 }
 
 void RealClock::runDue() {
-    const qint64 now = tickMs();
-    while (!queue_.empty() && queue_.begin()->first.due <= now) {
-        const auto [key, timer] = *queue_.begin();
-        queue_.erase(queue_.begin());
-        armed_.erase(timer);
-        QPointer<Timer> alive(timer);
-        firing_.insert(timer);
-        rewind();  // a handler that waits in a nested event loop lets the others run
-        timer->fire();
-        firing_.erase(timer);
-        if (!alive) continue;
-        if (auto d = deferred_.find(timer); d != deferred_.end()) {
-            const qint64 due = d->second;
-            deferred_.erase(d);
-            schedule(timer, due);
-        } else if (timer->isActive()) {
-            // Periodic: keep the beat; after a long handler, skip the missed beats.
-            const qint64 interval = std::max(timer->interval(), 1);
-            resume(timer, key.due + interval, tickMs() + 1);
-        }
-    }
-    rewind();
+    passRestingBeats(tickMs() + 1);
+    fireDue();
+    queueChanged();
 }
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
@@ -49,12 +48,6 @@ void VirtualClock::suspend(qint64 ms) {
     suspended_ += ms;
     wallAtZeroMs_ += ms;
     wakeWallRests();
-}
-
-void VirtualClock::wakeWallRests() {
-    // A timer due on its next beat wakes there, as it would have ticked there unrested.
-    for (const auto& [timer, key] : armed_)
-        if (timer->restingUntilWall()) timer->wake();
 }
 
 void VirtualClock::threadStarted() {
@@ -115,32 +108,6 @@ void VirtualClock::runUntil(const QDateTime& end) {
     runTo(std::max(target, tick_.load()));
 }
 
-qint64 VirtualClock::nextDue() const {
-    return queue_.empty() ? -1 : queue_.begin()->first.due;
-}
-
-void VirtualClock::arm(Timer* timer) {
-    disarm(timer);
-    const qint64 due = tick_.load() + std::max(timer->interval(), 0);
-    if (firing_.count(timer)) {
-        // Re-armed inside its own handler: queued once the handler returns, so a timer
-        // never runs re-entrantly (as with Qt's timers in nested event loops).
-        deferred_[timer] = due;
-        return;
-    }
-    const Key key{due, ++seq_};
-    queue_.emplace(key, timer);
-    armed_.emplace(timer, key);
-}
-
-void VirtualClock::disarm(Timer* timer) {
-    deferred_.erase(timer);
-    auto it = armed_.find(timer);
-    if (it == armed_.end()) return;
-    queue_.erase(it->second);
-    armed_.erase(it);
-}
-
 void VirtualClock::settle() {
     std::unique_lock lk(mutex_);
     do {
@@ -162,22 +129,6 @@ void VirtualClock::moveTo(qint64 tick) {
     cv_.notify_all();
 }
 
-void VirtualClock::skipRestingBeats(qint64 limit) {
-    // Nothing runs between these beats (every thread is blocked and no handler is called), so
-    // passing them here gives each timer the same next beat and the same place among the
-    // timers due with it as stepping through them one by one would.
-    while (!queue_.empty()) {
-        const auto [key, timer] = *queue_.begin();
-        if (key.due >= limit || !timer->isActive() || timer->isSingleShot() ||
-            !timer->restingAt(key.due))
-            return;
-        queue_.erase(queue_.begin());
-        const Key k{key.due + std::max(timer->interval(), 1), ++seq_};
-        queue_.emplace(k, timer);
-        armed_[timer] = k;
-    }
-}
-
 void VirtualClock::runTo(qint64 target) {
     while (!stopRequested_) {
         settle();
@@ -186,46 +137,15 @@ void VirtualClock::runTo(qint64 target) {
             std::lock_guard lk(mutex_);
             if (!sleepers_.empty()) limit = std::min(limit, sleepers_.begin()->first);
         }
-        skipRestingBeats(limit);
+        passRestingBeats(limit);
         qint64 next = target;
-        if (!queue_.empty()) next = std::min(next, queue_.begin()->first.due);
+        if (const qint64 due = queuedDue(); due >= 0) next = std::min(next, due);
         {
             std::lock_guard lk(mutex_);
             if (!sleepers_.empty()) next = std::min(next, sleepers_.begin()->first);
         }
         if (next > tick_.load()) moveTo(next);
-        bool fired = false;
-        while (!stopRequested_ && !queue_.empty() && queue_.begin()->first.due <= tick_.load()) {
-            const auto [key, timer] = *queue_.begin();
-            queue_.erase(queue_.begin());
-            armed_.erase(timer);
-            QPointer<Timer> alive(timer);
-            // A resting timer keeps its beat (and its place among timers due at the same
-            // tick); only its handler is skipped.
-            if (!timer->restingAt(key.due)) {
-                firing_.insert(timer);
-                timer->fire();
-                firing_.erase(timer);
-            }
-            fired = true;
-            if (!alive) continue;
-            auto deferred = deferred_.find(timer);
-            qint64 due = -1;
-            if (deferred != deferred_.end()) {
-                due = std::max(deferred->second, tick_.load());
-                deferred_.erase(deferred);
-            } else if (timer->isActive()) {
-                // Periodic: keep the phase; after a long handler, skip the missed beats.
-                const qint64 step = std::max(timer->interval(), 1);
-                due = key.due + step;
-                if (due <= tick_.load()) due = tick_.load() + step;
-            }
-            if (due >= 0) {
-                const Key k{due, ++seq_};
-                queue_.emplace(k, timer);
-                armed_.emplace(timer, k);
-            }
-        }
+        const bool fired = fireDue();
         if (!fired && tick_.load() >= target) break;
     }
     settle();

@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <set>
 
 namespace platform {
 
@@ -27,7 +26,6 @@ public:
     void threadFinished() override;
     void hold() override;
     void release() override;
-    void wakeWallRests() override;
 
     // Runs the program's timers and threads until `end` (wall time) or until stop() is called.
     void runUntil(const QDateTime& end);
@@ -47,32 +45,19 @@ public:
     qint64 suspendedMs() const override { return suspended_.load(); }
 
     // Virtual tick at which the next timer is due, or -1 when none is armed.
-    qint64 nextDue() const;
+    qint64 nextDue() const { return queuedDue(); }
 
 protected:
-    void arm(Timer* timer) override;
-    void disarm(Timer* timer) override;
+    bool halted() const override { return stopRequested_; }
 
 private:
-    struct Key {
-        qint64 due;
-        quint64 seq;
-        bool operator<(const Key& o) const { return due != o.due ? due < o.due : seq < o.seq; }
-    };
     void runTo(qint64 targetTick);
     void settle();             // posted events processed, every registered thread blocked or ended
     void moveTo(qint64 tick);  // sets the tick and wakes the threads whose time has come
-    // Passes the beats before `limit` of timers that rest through them, without settling.
-    void skipRestingBeats(qint64 limit);
 
     std::atomic<qint64> wallAtZeroMs_;  // wall time (ms since epoch, UTC) at tick 0
     std::atomic<qint64> tick_{0};
     std::atomic<qint64> suspended_{0};
-    quint64 seq_ = 0;
-    std::map<Key, Timer*> queue_;
-    std::map<Timer*, Key> armed_;
-    std::set<Timer*> firing_;
-    std::map<Timer*, qint64> deferred_;  // re-armed inside their own handler
     bool stopRequested_ = false;
 
     // Worker threads registered with the clock.
