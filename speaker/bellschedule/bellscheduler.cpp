@@ -240,11 +240,13 @@ void BellScheduler::readClock() {
     if (syncTick_ < 0 || tick < syncTick_ || tick - syncTick_ >= 1000) {
         const QDateTime now = services_.clock->now();
         syncTick_ = tick;
+        syncEpochMs_ = now.toMSecsSinceEpoch();
         syncMs_ = now.time().msecsSinceStartOfDay();
         syncDate_ = now.date();
     }
     constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
     const qint64 ms = syncMs_ + (tick - syncTick_);
+    nowEpochMs_ = syncEpochMs_ + (tick - syncTick_);
     nowDate_ = ms >= kDayMs ? syncDate_.addDays(1) : syncDate_;
     nowDay_ = nowDate_.dayOfWeek();
     const int second = int((ms % kDayMs) / 1000);
@@ -323,17 +325,20 @@ void BellScheduler::clockStepped() {
 
 void BellScheduler::playmp3Timer() {
     if (checkClock) checkClock();
-    if (dueCheck()) restUntilNextChange();
+    // One reading of the clock for the check and for the rest after it: a rest worked out
+    // from a later reading could pass the moment the check was short of.
+    const QString text = nowText();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowEpochMs_);
+    if (dueCheck()) restUntilNextChange(text, now);
 }
 
-void BellScheduler::restUntilNextChange() {
+void BellScheduler::restUntilNextChange(const QString& nowText, const QDateTime& now) {
     // The check can only act again when the set of open windows changes (at the next entry
     // time) or on a new date; whatever else it reads wakes the timer when it changes: the
     // rows, the state buttons and the day's flags, a clock step, a stream taking the channel.
-    const QDateTime now = services_.clock->now();
     qint64 next = platform::moments::nextDate(now);
     if (state_.bellrunning && grid_.entryRows() != 0 && !state_.nomusicday) {
-        const QString bound = grid_.nextBound(nowText());
+        const QString bound = grid_.nextBound(nowText);
         if (!bound.isEmpty()) next = std::min(next, platform::moments::nextTextChange(now, bound));
     }
     playmp3->restUntilWall(next);
@@ -341,7 +346,7 @@ void BellScheduler::restUntilNextChange() {
 
 bool BellScheduler::dueCheck() {
     if (!state_.bellrunning || grid_.entryRows() == 0 || state_.nomusicday) return true;
-    const QString& now = nowText();
+    const QString now = nowText_;  // as read by playmp3Timer
     // A copy: starting a bell may change the grid.
     const std::vector<int> open = grid_.openRows(now);
     if (open.empty()) {
@@ -355,7 +360,7 @@ bool BellScheduler::dueCheck() {
         // Stopped and released: the next stop would find nothing, until a stream comes.
         return !channel_.hasStream();
     }
-    const int today = BellGrid::ColMonday - 1 + nowDay_;  // as read by nowText()
+    const int today = BellGrid::ColMonday - 1 + nowDay_;  // as read with nowText_
     for (int r : open) {
         if (grid_.cell(r, today) != BellGrid::kTick) continue;
         if (!grid_.cell(r, BellGrid::ColMark).isEmpty()) continue;

@@ -148,10 +148,10 @@ public:
     Tfchangtime* shiftDialog() const { return fchangtime_.get(); }
 
 private:
-    // One due check; false when it must look again at the next beat.
+    // One due check of the clock as last read; false when it must look again at the next beat.
     bool dueCheck();
-    // Rests playmp3 until the due check can next act.
-    void restUntilNextChange();
+    // Rests playmp3 until the due check can next act, reckoned from the clock as the check read it.
+    void restUntilNextChange(const QString& nowText, const QDateTime& now);
     // Rows whose start or end is not a time: said once per rebuild (status bar, trace).
     void reportInvalidTimes();
     bool playable(const QString& path) const;
@@ -183,6 +183,8 @@ private:
     // the 100 ms check builds nothing.
     qint64 syncTick_ = -1;
     qint64 syncMs_ = 0;
+    qint64 syncEpochMs_ = 0;
+    qint64 nowEpochMs_ = 0;  // the wall clock as last read, ms since the epoch
     QDate syncDate_;
     QDate nowDate_;
     int nowDay_ = 1;  // Monday 1 .. Sunday 7
