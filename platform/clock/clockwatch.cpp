@@ -1,6 +1,7 @@
 #include "platform/clock/clockwatch.h"
 
 #include "platform/clock/clock.h"
+#include "platform/clock/moments.h"
 
 #include <QDateTime>
 
@@ -9,13 +10,30 @@ namespace platform {
 ClockWatch::ClockWatch(Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {
     offsetMs_ = clock_.epochMs() - clock_.tickMs();
     suspendedMs_ = clock_.suspendedMs();
-    setToday(clock_.now().date());
+    const QDateTime now = clock_.now();
+    zoneLookTick_ = clock_.tickMs();
+    zoneLookWall_ = now.toMSecsSinceEpoch();
+    zoneOffset_ = now.offsetFromUtc();
+    setToday(now);
+    looks_ = new Timer(clock_, int(kZoneLookMs), this);
+    connect(looks_, &Timer::timeout, this, &ClockWatch::check);
+    looks_->start();
 }
 
-void ClockWatch::setToday(const QDate& day) {
-    today_ = day;
-    dayStartMs_ = QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch();
-    nextDayMs_ = QDateTime(day.addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+qint64 ClockWatch::zoneStep(qint64 wall, qint64 tick) {
+    if (tick >= zoneLookTick_ && tick - zoneLookTick_ < kZoneLookMs) return 0;
+    const int then = QDateTime::fromMSecsSinceEpoch(zoneLookWall_).offsetFromUtc();
+    zoneLookTick_ = tick;
+    zoneLookWall_ = wall;
+    const int old = zoneOffset_;
+    zoneOffset_ = QDateTime::fromMSecsSinceEpoch(wall).offsetFromUtc();
+    return (qint64(then) - old) * 1000;
+}
+
+void ClockWatch::setToday(const QDateTime& now) {
+    today_ = now.date();
+    dayStartMs_ = QDateTime(today_, QTime(0, 0)).toMSecsSinceEpoch();
+    nextDayMs_ = moments::nextDate(now);
 }
 
 void ClockWatch::check() {
@@ -23,9 +41,11 @@ void ClockWatch::check() {
     if (checking_) return;
     checking_ = true;
     const qint64 wall = clock_.epochMs();
-    const qint64 offset = wall - clock_.tickMs();
+    const qint64 tick = clock_.tickMs();
+    const qint64 offset = wall - tick;
     const qint64 suspended = clock_.suspendedMs();
-    qint64 stepped = offset - offsetMs_;
+    const qint64 zoneStepped = zoneStep(wall, tick);
+    qint64 stepped = offset - offsetMs_ + zoneStepped;
     const qint64 slept = suspended - suspendedMs_;
     offsetMs_ = offset;
     suspendedMs_ = suspended;
@@ -35,14 +55,11 @@ void ClockWatch::check() {
     if (slept >= kStepMs || jumped) clock_.wakeWallRests();
     if (slept >= kStepMs) emit resumed(slept);
     if (jumped) emit this->jumped(stepped);
-    if (wall < dayStartMs_ || wall >= nextDayMs_) {
-        const QDate day = QDateTime::fromMSecsSinceEpoch(wall).date();
-        if (day != today_) {
-            setToday(day);
-            emit dateChanged(day);
-        } else {
-            setToday(day);  // the same day after a change of time zone: new bounds only
-        }
+    if (zoneStepped != 0 || wall < dayStartMs_ || wall >= nextDayMs_) {
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(wall);
+        const QDate before = today_;
+        setToday(now);  // the same day after a change of time zone: new bounds only
+        if (today_ != before) emit dateChanged(today_);
     }
     checking_ = false;
 }

@@ -1,7 +1,10 @@
 #pragma once
-// The wall moments (ms since the epoch) at which a rule that compares the time of day can
-// next give another result, for timers that rest until then (Timer::restUntilWall). Across a
-// change to or from daylight saving time each errs early: a rule woken early rests again.
+// The wall moments (ms since the epoch) at which a rule that compares the "hh:mm:ss" text of
+// the local time can next give another result, for timers that rest until then
+// (Timer::restUntilWall). A time of day is reached when the local clock reads it: a time
+// inside a gap of daylight saving time is passed where the clock jumps over it, and a time
+// in an hour the clock goes back over is reached twice. On such a day each moment is no
+// later than the change of the clock: a rule woken early rests again.
 
 #include <QDateTime>
 #include <QString>
@@ -18,8 +21,8 @@ namespace moments {
 qint64 nextDate(const QDateTime& now);
 // The next whole second.
 qint64 nextSecond(const QDateTime& now);
-// The first moment after `now` at which the time of day is `t`, or the next date's first
-// moment when `t` is not later today.
+// The first moment after `now` at which the local clock reads `t` (or jumps over it), or the
+// next date's first moment when that is not later today.
 qint64 nextTimeOfDay(const QDateTime& now, const QTime& t);
 // The first moment after `now` at which comparing the "hh:mm:ss" text of the time with
 // `text` (<, ==, >) can give another result: `text`'s second or the one after it; for a text
