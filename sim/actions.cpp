@@ -1,6 +1,7 @@
 #include "sim/actions.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -28,6 +30,28 @@ bool truthy(const QString& v) {
     const QString t = v.trimmed().toLower();
     return t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("yes") ||
            t == QLatin1String("on") || t == QLatin1String("-1");
+}
+
+// A list or grid takes "ROW" (the row that becomes current, as a click on it makes it) or
+// "ROW,COLUMN=VALUE" (that cell becomes current and takes VALUE: a check cell is ticked or
+// cleared, another cell gets the text, as a person's edit does).
+bool assignItem(QAbstractItemView& view, const QString& value) {
+    QAbstractItemModel& model = *view.model();
+    static const QRegularExpression cell(QStringLiteral("^\\s*(\\d+)\\s*,\\s*(\\d+)\\s*=(.*)$"));
+    if (const auto m = cell.match(value); m.hasMatch()) {
+        const QModelIndex index = model.index(m.captured(1).toInt(), m.captured(2).toInt());
+        if (!index.isValid()) return false;
+        view.setCurrentIndex(index);
+        if (model.flags(index) & Qt::ItemIsUserCheckable)
+            return model.setData(index, truthy(m.captured(3)) ? Qt::Checked : Qt::Unchecked,
+                                 Qt::CheckStateRole);
+        return model.setData(index, m.captured(3), Qt::EditRole);
+    }
+    bool isInt = false;
+    const int row = value.trimmed().toInt(&isInt);
+    if (!isInt || row < 0 || row >= model.rowCount()) return false;
+    view.setCurrentIndex(model.index(row, 0));
+    return true;
 }
 }  // namespace
 
@@ -98,6 +122,8 @@ bool assign(QObject* target, const QString& value) {
     } else if (auto* tabs = qobject_cast<QTabWidget*>(target)) {
         if (!isInt || number < 0 || number >= tabs->count()) return false;
         tabs->setCurrentIndex(number);
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(target); view && view->model()) {
+        return assignItem(*view, value);
     } else if (auto* b = qobject_cast<QAbstractButton*>(target); b && b->isCheckable()) {
         b->setChecked(truthy(value));
     } else if (auto* a = qobject_cast<QAction*>(target); a && a->isCheckable()) {

@@ -1,5 +1,5 @@
-// speaker-sim: rehearses the broadcasting day of a program folder on a virtual clock and
-// prints what the program would do as JSON Lines.
+// speaker-sim: rehearses the broadcasting day of a program folder on a virtual clock (or, with
+// --real, on the real one) and prints what the program would do as JSON Lines.
 
 #include "common/qttranslations.h"
 #include "sim/options.h"
@@ -14,6 +14,7 @@ namespace {
 const char* const kUsage =
     "usage: speaker-sim --folder DIR --from \"YYYY-MM-DD hh:nn:ss\" --to \"YYYY-MM-DD hh:nn:ss\"\n"
     "       speaker-sim --folder DIR --day YYYY-MM-DD ...\n"
+    "       speaker-sim --folder DIR --real --to \"YYYY-MM-DD hh:nn:ss\" [--sound] ...\n"
     "                   [--answer yes|no] [--password TEXT] [--wav FILE] [--log] [--seed N]\n"
     "                   [--file PATH]...\n"
     "                   [--jump \"[YYYY-MM-DD ]hh:nn:ss SECONDS\"]...\n"
@@ -28,9 +29,6 @@ int main(int argc, char** argv) {
     // "offscreen:configfile=FILE") are kept.
     if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Without TZ the C library checks /etc/localtime on every local-time conversion, and a
-    // rehearsed day converts millions of times; read the zone once instead.
-    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
     QApplication application(argc, argv);
     const common::QtTranslations translations;
     QString error;

@@ -26,6 +26,7 @@ std::optional<std::pair<QDateTime, QString>> parseTimed(const QString& text,
 
 std::optional<Options> parseOptions(const QStringList& args, QString* error) {
     Options o;
+    bool startGiven = false;  // --from or --day
     enum class Kind { Do, Set, Shot };
     std::vector<std::pair<Kind, QString>> ordered;  // (kind, text) in command-line order
     std::vector<std::pair<bool, QString>> steps;    // (suspend, text) in command-line order
@@ -49,13 +50,19 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
             if (!t.isValid())
                 return fail(a + QStringLiteral(": not \"YYYY-MM-DD hh:nn:ss\": ") + v);
             (a == QLatin1String("--from") ? o.from : o.to) = t;
+            startGiven = startGiven || a == QLatin1String("--from");
         } else if (a == QLatin1String("--day")) {
             // The whole day, from its first moment to the first moment of the next.
             if (!next(&v)) return fail(QStringLiteral("--day needs YYYY-MM-DD"));
             const QDate day = QDate::fromString(v.trimmed(), QStringLiteral("yyyy-MM-dd"));
             if (!day.isValid()) return fail(QStringLiteral("--day: not YYYY-MM-DD: ") + v);
             o.from = QDateTime(day, QTime(0, 0));
+            startGiven = true;
             o.to = QDateTime(day.addDays(1), QTime(0, 0));
+        } else if (a == QLatin1String("--real")) {
+            o.real = true;
+        } else if (a == QLatin1String("--sound")) {
+            o.sound = true;
         } else if (a == QLatin1String("--log")) {
             o.log = true;
         } else if (a == QLatin1String("--seed")) {
@@ -89,6 +96,19 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
         }
     }
     if (o.folder.isEmpty()) return fail(QStringLiteral("--folder is required"));
+    if (o.real) {
+        // The real clock runs from now; its steps come from outside the program.
+        if (startGiven)
+            return fail(QStringLiteral("--real runs from now: --from and --day are not taken"));
+        if (!steps.empty())
+            return fail(
+                QStringLiteral("--jump and --suspend are not taken with --real: the real "
+                               "clock is stepped from outside"));
+        if (!o.to.isValid()) return fail(QStringLiteral("--real needs --to"));
+        o.from = QDateTime::currentDateTime();
+        if (o.to < o.from) return fail(QStringLiteral("--to is already past"));
+    }
+    if (o.sound && !o.real) return fail(QStringLiteral("--sound is taken with --real only"));
     if (!o.from.isValid() || !o.to.isValid())
         return fail(QStringLiteral("--from and --to (or --day) are required"));
     if (o.to < o.from) return fail(QStringLiteral("--to is before --from"));

@@ -8,8 +8,9 @@
 
 namespace sim {
 
-// One scripted user action: click or trigger NAME, or set NAME to VALUE, at a virtual time;
-// or a picture of NAME written to the file VALUE.
+// One scripted user action: click or trigger NAME, or set NAME to VALUE, at a time of the
+// rehearsal's clock (virtual, or the wall clock with --real); or a picture of NAME written to
+// the file VALUE.
 struct Action {
     QDateTime at;
     QString name;
@@ -35,6 +36,8 @@ struct Options {
     QString wav;                   // where the mix of everything played is written; empty: nowhere
     bool log = false;              // also write the as-run log into the folder's logs
     quint32 seed = 1;              // of the random play orders: the same seed, the same tracks
+    bool real = false;             // on the real clock, from now until `to` (wall times)
+    bool sound = false;            // with --real: the machine's sound device, not the null one
     std::vector<Action> actions;   // in the order given
     std::vector<ClockStep> steps;  // --jump and --suspend, in the order given
 };

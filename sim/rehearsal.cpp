@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "platform/audio/audioengine.h"
+#include "platform/clock/realclock.h"
 #include "platform/clock/virtualclock.h"
 #include "platform/prompter/prompter.h"
 #include "platform/trace/trace.h"
@@ -15,6 +16,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -26,9 +28,26 @@ namespace sim {
 
 int rehearse(const Options& options, const std::function<void(const QJsonObject&)>& sink) {
     // The virtual clock turns its time into local time many times a virtual second; with TZ
-    // unset the C library looks at /etc/localtime again each time. The same zone, named.
-    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
-    platform::VirtualClock clock(options.from);
+    // unset the C library looks at /etc/localtime again each time. The same zone, named. On
+    // the real clock the zone is looked up as the program does, so a change of it is seen.
+    if (!options.real && !qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
+    std::unique_ptr<platform::VirtualClock> virtualClock;
+    std::unique_ptr<platform::RealClock> realClock;
+    if (options.real)
+        realClock = std::make_unique<platform::RealClock>();
+    else
+        virtualClock = std::make_unique<platform::VirtualClock>(options.from);
+    platform::Clock& clock = options.real ? static_cast<platform::Clock&>(*realClock)
+                                          : static_cast<platform::Clock&>(*virtualClock);
+    // On the real clock the rehearsal is an event loop that ends at --to or when the program
+    // quits.
+    QEventLoop realLoop;
+    bool quitting = false;
+    auto stop = [&] {
+        quitting = true;
+        if (virtualClock) virtualClock->stop();
+        realLoop.quit();
+    };
     platform::ScriptedPrompter prompter;
     prompter.setDefaultYes(options.answerYes);
     for (const QString& file : options.files) prompter.queueFile(file);
@@ -37,7 +56,8 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
         return services::typePassword(static_cast<services::Tf_password&>(dialog), password);
     });
     app::Runtime runtime(clock, prompter, QFileInfo(options.folder).absoluteFilePath(),
-                         platform::makeNullAudioEngine(clock, options.wav));
+                         options.sound ? platform::makePulseAudioEngine(clock)
+                                       : platform::makeNullAudioEngine(clock, options.wav));
     if (options.log) runtime.writeAsRunLog();
     platform::Trace& trace = runtime.trace();
     trace.addSink(sink);
@@ -46,7 +66,7 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
         trace.record(QStringLiteral("open"), {{QStringLiteral("url"), url.toString()}});
         return true;
     };
-    services.quit = [&clock] { clock.stop(); };
+    services.quit = stop;
     // Random play orders follow the seed, so the same script plays the same tracks again.
     services.random = [generator = QRandomGenerator(options.seed)](int count) mutable {
         return int(generator.bounded(count));
@@ -88,8 +108,9 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
                      [](const Action& a, const Action& b) { return a.at < b.at; });
     for (const Action& action : actions) {
         if (action.at < options.from) continue;  // before the rehearsal starts
-        const qint64 delay = tickOf(action.at, stepsUpTo(action.at));
-        platform::Timer::singleShot(clock, int(delay), nullptr, [action, &trace, &clock] {
+        const qint64 delay = options.real ? std::max<qint64>(clock.now().msecsTo(action.at), 0)
+                                          : tickOf(action.at, stepsUpTo(action.at));
+        platform::Timer::singleShot(clock, int(delay), nullptr, [action, &trace] {
             // The action is recorded before it runs, so its consequences follow it.
             QJsonObject fields{{QStringLiteral("name"), action.name}};
             QObject* target = findTarget(action.name);
@@ -111,9 +132,8 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
             if (!target) fields.insert(QStringLiteral("error"), QStringLiteral("not found"));
             trace.record(action.isSet ? QStringLiteral("set") : QStringLiteral("do"), fields);
             if (!target) return;
-            // As any input of a person does: what the command changes, the schedulers see at
-            // their next beat.
-            clock.wakeWallRests();
+            // Nothing is woken here: what a command changes, the command itself makes its
+            // schedulers look at again, as it does when a person gives it.
             const bool done = action.isSet ? assign(target, action.value) : perform(target);
             if (!done) {
                 trace.record(QStringLiteral("error"),
@@ -123,18 +143,29 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
             }
         });
     }
-    for (size_t i = 0; i < steps.size() && !clock.stopped(); ++i) {
-        const qint64 wait = stepTicks[i] - clock.tickMs();
-        // Past the end of the rehearsal (on the wall clock as it stands): no more steps.
-        if (clock.now().addMSecs(std::max<qint64>(wait, 0)) > options.to) break;
-        clock.advance(std::max<qint64>(wait, 0));
-        if (clock.stopped()) break;
-        if (steps[i].suspend)
-            clock.suspend(steps[i].seconds * 1000);
-        else
-            clock.jump(steps[i].seconds * 1000);
+    if (virtualClock) {
+        platform::VirtualClock& vclock = *virtualClock;
+        for (size_t i = 0; i < steps.size() && !vclock.stopped(); ++i) {
+            const qint64 wait = stepTicks[i] - vclock.tickMs();
+            // Past the end of the rehearsal (on the wall clock as it stands): no more steps.
+            if (vclock.now().addMSecs(std::max<qint64>(wait, 0)) > options.to) break;
+            vclock.advance(std::max<qint64>(wait, 0));
+            if (vclock.stopped()) break;
+            if (steps[i].suspend)
+                vclock.suspend(steps[i].seconds * 1000);
+            else
+                vclock.jump(steps[i].seconds * 1000);
+        }
+        vclock.runUntil(options.to);
+    } else if (!quitting) {
+        // Until the wall clock reads --to (looked at again, as the clock may be stepped).
+        platform::Timer end(clock, 200);
+        QObject::connect(&end, &platform::Timer::timeout, [&] {
+            if (clock.now() >= options.to) realLoop.quit();
+        });
+        end.start();
+        realLoop.exec();
     }
-    clock.runUntil(options.to);
     windows.reset();
     services.audio->flush();  // completes the --wav file
     return 0;

@@ -15,42 +15,11 @@
 #include "speaker/core/services.h"
 #include "speaker/timeann/timeann.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QJsonObject>
 
 namespace app {
 
-namespace {
-// A person's input may change what the schedulers read (a button, a cell, a setting): it ends
-// the rests until a time of day, so that each rule looks again at its next beat.
-class InputWake : public QObject {
-public:
-    InputWake(platform::Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::Wheel:
-                clock_.wakeWallRests();
-                break;
-            default:
-                break;
-        }
-        return false;
-    }
-
-private:
-    platform::Clock& clock_;
-};
-}  // namespace
-
 void Tf_speaker::buildClockWatch() {
-    if (auto* app = QCoreApplication::instance())
-        app->installEventFilter(new InputWake(*services_.clock, this));
     clockWatch_ = new platform::ClockWatch(*services_.clock, this);
     platform::ClockWatch* watch = clockWatch_;
     auto look = [watch] { watch->check(); };

@@ -17,8 +17,10 @@
 #include "speaker/services/password.h"
 #include "speaker/speech/manualreading.h"
 #include "speaker/speech/voicepanel.h"
+#include "tests/platform/audio/fixtures.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -454,3 +456,47 @@ TEST_F(BroadcastRehearsal, PlansStartAndCompleteAtTheirTimesAndNotOnAHoliday) {
         rehearse(QStringLiteral("2026-12-14 07:00:00"), QStringLiteral("2026-12-14 10:00:00"))
             .empty());
 }
+
+// ---------------------------------------------------------------- a small step at a bell's second
+
+// A step of the wall clock smaller than ClockWatch::kStepMs, made late in the second of a
+// bell's start: the bell scheduler's check and its rest after it read the clock once, so
+// neither that bell nor the next one is lost.
+struct SmallStep {
+    int atMs;    // after 08:00:00
+    int stepMs;  // forward
+};
+
+class BellStepTest : public BroadcastTest, public ::testing::WithParamInterface<SmallStep> {
+protected:
+    BellStepTest() : BroadcastTest(at(QStringLiteral("07:59:50"))) {}
+    void SetUp() override {
+        BroadcastTest::SetUp();
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("bells")));
+        ASSERT_TRUE(audiotest::writeTone(dir.filePath(QStringLiteral("bells/short.wav")),
+                                         {5, 8000, 1, 660.0, 0.5, 0}));
+        sql(QStringLiteral(
+            "delete from sch_det; delete from scheduling; "
+            "insert into scheduling (id, scheduling) values (1, 'T'); "
+            "insert into sch_det (name, filepath, playtime, endtime, Monday, Tuesday, Wednesday, "
+            "Thursday, Friday, Saturday, Sunday, dumpplay, playmodel, scheduling, weather, voice) "
+            "values ('一', 'bells/short.wav', '08:00:00', '08:00:20', -1,-1,-1,-1,-1,-1,-1, 0, "
+            "'单曲播放', 'T', '全天侯', 80), ('二', 'bells/short.wav', '08:30:00', '08:30:20', "
+            "-1,-1,-1,-1,-1,-1,-1, 0, '单曲播放', 'T', '全天侯', 80)"));
+    }
+};
+
+TEST_P(BellStepTest, ASmallStepAtABellsSecondLosesNoBell) {
+    const SmallStep c = GetParam();
+    start();
+    runUntil(at(QStringLiteral("08:00:00")).addMSecs(c.atMs));
+    clock.jump(c.stepMs);
+    runUntil(at(QStringLiteral("08:31:00")));
+    QStringList rows;
+    for (const QJsonObject& e : events("bell.start"))
+        rows << e.value(QStringLiteral("row")).toVariant().toString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(LateInTheSecond, BellStepTest,
+                         ::testing::Values(SmallStep{800, 300}, SmallStep{600, 450}));

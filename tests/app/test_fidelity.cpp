@@ -375,3 +375,148 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// ---------------------------------------------------------------- the same on the real clock
+
+// A few seconds of a day run twice: on the real clock (--real, from now) and on the virtual
+// clock over the same wall times. From the scenario's start on (the real program's start-up
+// takes its time before it), both give the same events in the same order, at times within
+// 200 ms. The times of a scenario are seconds after its start.
+class RealAndVirtual : public Fidelity {
+protected:
+    static constexpr int kLeadSeconds = 10;
+    struct Step {
+        int second;
+        const char* option;  // --do or --set
+        const char* what;
+    };
+
+    void SetUp() override {
+        Fidelity::SetUp();
+        // Far enough ahead for the real program's start-up (slow under the sanitizers or on a
+        // busy machine).
+        const QDateTime now = QDateTime::currentDateTime();
+        start = now.addMSecs(1000 - now.time().msec()).addSecs(kLeadSeconds);
+        if (start.addSecs(60).date() != start.date())
+            GTEST_SKIP() << "too close to midnight for a scenario of today";
+    }
+
+    QString at(int second, const char* form = "hh:mm:ss") const {
+        return start.addSecs(second).toString(QString::fromLatin1(form));
+    }
+
+    // Runs both ways until `seconds` after the start; the events of each from the start on.
+    void runBoth(int seconds, const std::vector<Step>& steps) {
+        QStringList script;
+        for (const Step& s : steps)
+            script << QString::fromLatin1(s.option)
+                   << at(s.second, "yyyy-MM-dd hh:mm:ss ") + QString::fromUtf8(s.what);
+        const QString to = at(seconds, "yyyy-MM-dd hh:mm:ss");
+        const QString from =
+            start.addSecs(-kLeadSeconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        // The real run changes the folder as the virtual one will find it: run each on a copy.
+        const QString realFolder = copyOfFolder(QStringLiteral("real"));
+        const auto realAll = runIn(
+            realFolder, QStringList{QStringLiteral("--real"), QStringLiteral("--to"), to} + script);
+        ASSERT_FALSE(realAll.empty());
+        ASSERT_LT(timeOf(realAll.front()), start) << "the program started after the scenario";
+        real = fromStart(realAll);
+        const QString virtualFolder = copyOfFolder(QStringLiteral("virtual"));
+        virtuals = fromStart(runIn(
+            virtualFolder,
+            QStringList{QStringLiteral("--from"), from, QStringLiteral("--to"), to} + script));
+        ASSERT_EQ(names(real), names(virtuals));
+        for (size_t i = 0; i < real.size(); ++i) {
+            const qint64 apart = timeOf(real[i]).msecsTo(timeOf(virtuals[i]));
+            EXPECT_LE(std::abs(apart), 200) << field(real[i], "ev").toStdString() << " at "
+                                            << field(real[i], "t").toStdString();
+        }
+    }
+
+    std::vector<QJsonObject> real, virtuals;
+    QDateTime start;
+
+private:
+    QString copyOfFolder(const QString& name) {
+        const QString to = copies.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(to));
+        for (const QString& sub : {QString(), QStringLiteral("bells")}) {
+            QDir(to).mkpath(sub.isEmpty() ? QStringLiteral(".") : sub);
+            const QDir from(sub.isEmpty() ? dir.path() : dir.filePath(sub));
+            for (const QString& file : from.entryList(QDir::Files))
+                QFile::copy(from.filePath(file),
+                            QDir(to).filePath(sub.isEmpty() ? file : sub + "/" + file));
+        }
+        return to;
+    }
+    static std::vector<QJsonObject> runIn(const QString& folder, const QStringList& options) {
+        QString error;
+        const auto parsed =
+            sim::parseOptions(QStringList{QStringLiteral("--folder"), folder} + options, &error);
+        EXPECT_TRUE(parsed) << error.toStdString();
+        std::vector<QJsonObject> events;
+        if (parsed)
+            EXPECT_EQ(sim::rehearse(*parsed, [&](const QJsonObject& e) { events.push_back(e); }),
+                      0);
+        return events;
+    }
+    static QDateTime timeOf(const QJsonObject& e) {
+        return QDateTime::fromString(field(e, "t"), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    }
+    std::vector<QJsonObject> fromStart(const std::vector<QJsonObject>& events) const {
+        std::vector<QJsonObject> out;
+        for (const QJsonObject& e : events)
+            if (timeOf(e) >= start) out.push_back(e);
+        return out;
+    }
+    static QStringList names(const std::vector<QJsonObject>& events) {
+        QStringList out;
+        for (const QJsonObject& e : events) out << field(e, "ev");
+        return out;
+    }
+
+    QTemporaryDir copies;
+};
+
+TEST_F(RealAndVirtual, BellsPausedAndResumedBeforeAnEntry) {
+    add(Entry{QStringLiteral("叮"), QStringLiteral("bells/short.wav"), at(4), at(8)});
+    runBoth(10,
+            {{1, "--do", "ToolButton2"}, {1, "--do", "ToolButton5"}, {2, "--do", "ToolButton5"}});
+    EXPECT_EQ(lines(virtuals, kBellsAndPlans),
+              (QStringList{"bell.start " + at(5) + " 1", "bell.stop " + at(8) + " 1 window"}));
+}
+
+TEST_F(RealAndVirtual, TodaysHolidayRemovedBeforeAnEntry) {
+    add(Entry{QStringLiteral("叮"), QStringLiteral("bells/short.wav"), at(4), at(8)});
+    sql(QStringLiteral(
+            "insert into holiday (\"date\", txt, mp3, remark) values ('%1', 0, -1, '假日')")
+            .arg(at(0, "yyyy-MM-dd")));
+    runBoth(10, {{1, "--set", "Grid3=0"}, {1, "--do", "SB_del"}});
+    EXPECT_EQ(lines(virtuals, kBellsAndPlans),
+              (QStringList{"bell.start " + at(5) + " 1", "bell.stop " + at(8) + " 1 window"}));
+}
+
+TEST_F(RealAndVirtual, TheTimetableShiftedEarlierOntoTheNextSeconds) {
+    add(Entry{QStringLiteral("叮"), QStringLiteral("bells/short.wav"), at(64), at(68)});
+    runBoth(10, {{1, "--do", "N_shifttimes"},
+                 {1, "--set", "fchangtime.Comb1=0"},
+                 {1, "--set", "fchangtime.SpinEdit1=1"},
+                 {2, "--do", "fchangtime.Button1"}});
+    EXPECT_EQ(lines(virtuals, kBellsAndPlans),
+              (QStringList{"bell.start " + at(5) + " 1", "bell.stop " + at(8) + " 1 window"}));
+}
+
+TEST_F(RealAndVirtual, AnAnnouncementSwitchedOnForTheNextSeconds) {
+    sql(QStringLiteral("update telltime set isplay=0; update telltime set stime='%1' where "
+                       "id=(select min(id) from telltime)")
+            .arg(at(4)));
+    runBoth(8, {{1, "--do", "N64"},
+                {1, "--set", "Fmodifytelltime.DBGrid1=0,3=on"},
+                {2, "--do", "Fmodifytelltime.BtnSave"}});
+    // The chime comes first, then the announcement.
+    QStringList announced;
+    for (const QJsonObject& e : virtuals)
+        if (field(e, "ev").startsWith(QLatin1String("chime")))
+            announced << field(e, "t").mid(11, 8);
+    EXPECT_EQ(announced, QStringList{at(4)});
+}
