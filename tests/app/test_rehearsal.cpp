@@ -61,6 +61,26 @@ TEST(RehearsalOptions, TimedActionsAndErrors) {
           QStringList{QStringLiteral("--bogus")}}) {
         EXPECT_FALSE(sim::parseOptions(bad, &error)) << bad.join(' ').toStdString();
     }
+    // On the real clock: from now to --to; its steps come from outside.
+    const QString later =
+        QDateTime::currentDateTime().addSecs(3600).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QStringList real{QStringLiteral("--folder"), QStringLiteral("/x"),
+                           QStringLiteral("--real"), QStringLiteral("--to"), later};
+    const auto r = sim::parseOptions(real, &error);
+    ASSERT_TRUE(r) << error.toStdString();
+    EXPECT_TRUE(r->real);
+    EXPECT_LE(std::abs(r->from.secsTo(QDateTime::currentDateTime())), 5);
+    for (const QStringList& more :
+         {QStringList{QStringLiteral("--jump"), QStringLiteral("08:00:00 60")},
+          QStringList{QStringLiteral("--suspend"), QStringLiteral("08:00:00 60")},
+          QStringList{QStringLiteral("--from"), QStringLiteral("2026-12-14 07:00:00")},
+          QStringList{QStringLiteral("--day"), QStringLiteral("2026-12-14")}}) {
+        EXPECT_FALSE(sim::parseOptions(real + more, &error)) << more.join(' ').toStdString();
+    }
+    EXPECT_FALSE(sim::parseOptions(
+        {QStringLiteral("--folder"), QStringLiteral("/x"), QStringLiteral("--real"),
+         QStringLiteral("--to"), QStringLiteral("2000-01-01 00:00:00")},
+        &error));
 }
 
 TEST(Rehearsal, ADayWithADateChangeAndAnExitThroughThePassword) {
