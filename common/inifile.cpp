@@ -1,11 +1,11 @@
 #include "common/inifile.h"
 
+#include "common/filepublish.h"
 #include "common/safeopen.h"
 #include "common/textcodec.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 // Only the narrow (UTF-8) interface is used: no wide-character converter needed.
@@ -128,6 +128,7 @@ bool IniFile::write(QStringView section, QStringView key, QStringView value) {
     QString why;
     const Loaded loaded = load(path_, ini, &why);
     auto failed = [this](const QString& detail) {
+        if (writeFailure_.isEmpty()) writeFailure_ = detail;
         if (observer_) observer_(Problem::WriteFailed, detail);
         return false;
     };
@@ -148,29 +149,28 @@ bool IniFile::write(QStringView section, QStringView key, QStringView value) {
     std::string data;
     if (ini.Save(data, false) < 0) return failed(path_ + QStringLiteral(": cannot be saved"));
 
-    // Written beside and renamed over, so a crash or power cut never leaves half a file.
-    QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly))
-        return failed(path_ + QStringLiteral(": ") + out.errorString());
-    if (out.write(data.data(), static_cast<qint64>(data.size())) !=
-        static_cast<qint64>(data.size())) {
-        out.cancelWriting();
-        return failed(path_ + QStringLiteral(": ") + out.errorString());
-    }
+    // Written beside and renamed over, so a crash, a power cut or a full disk never leaves
+    // half a file: the old one stays until the new one is whole on the disk.
+    PendingFile out(path_);
+    if (!out.write(QByteArrayView(data.data(), qsizetype(data.size()))))
+        return failed(out.errorText());
     // What was not read completely is kept, not overwritten: it may hold keys we lost.
     const QString bad = path_ + QStringLiteral(".bad");
     if (damaged) {
         QFile::remove(bad);
-        if (!QFile::copy(path_, bad)) {
-            out.cancelWriting();
+        if (!QFile::copy(path_, bad))
             return failed(path_ + QStringLiteral(": damaged and cannot be kept as ") + bad);
-        }
     }
-    if (!out.commit()) return failed(path_ + QStringLiteral(": ") + out.errorString());
+    if (!out.publish()) return failed(out.errorText());
     if (damaged && observer_)
         observer_(Problem::DamagedKept,
                   path_ + QStringLiteral(": ") + why + QStringLiteral("; kept as ") + bad);
     return true;
+}
+
+QString IniFile::writeFailure() const {
+    const std::lock_guard lock(mutex_);
+    return writeFailure_;
 }
 
 }  // namespace common

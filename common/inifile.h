@@ -39,9 +39,13 @@ public:
     // written; callers that follow the "not reported" rule ignore it.
     bool write(QStringView section, QStringView key, QStringView value);
 
+    // Why the first write through this object that failed did so; empty when none failed.
+    QString writeFailure() const;
+
 private:
     QString path_;
     Observer observer_;
+    QString writeFailure_;
     mutable std::mutex mutex_;  // one load-change-save at a time through this object
 };
 

@@ -30,15 +30,18 @@ UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
     return *this;
 }
 
-UniqueFd openRegularForRead(const QString& path, OpenFailure* failure) {
+namespace {
+
+// Opens with O_NONBLOCK (a pipe or a device answers at once), then keeps the descriptor only
+// for a regular file, blocking again as usual.
+UniqueFd openRegular(const QString& path, int flags, OpenFailure* failure) {
     auto fail = [failure](OpenFailure why) {
         if (failure) *failure = why;
         return UniqueFd{};
     };
     if (path.isEmpty()) return fail(OpenFailure::Missing);
-    // O_NONBLOCK: opening a pipe without a writer returns at once instead of waiting for one.
-    UniqueFd fd(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    UniqueFd fd(::open(QFile::encodeName(path).constData(),
+                       flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644));
     if (!fd) {
         if (errno == ENOENT || errno == ENOTDIR) return fail(OpenFailure::Missing);
         return fail(OpenFailure::Unreadable);
@@ -46,11 +49,21 @@ UniqueFd openRegularForRead(const QString& path, OpenFailure* failure) {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return fail(OpenFailure::Unreadable);
     if (!S_ISREG(st.st_mode)) return fail(OpenFailure::NotRegular);
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    const int status = ::fcntl(fd.get(), F_GETFL);
+    if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0)
         return fail(OpenFailure::Unreadable);
     if (failure) *failure = OpenFailure::None;
     return fd;
+}
+
+}  // namespace
+
+UniqueFd openRegularForRead(const QString& path, OpenFailure* failure) {
+    return openRegular(path, O_RDONLY, failure);
+}
+
+UniqueFd openRegularForAppend(const QString& path, OpenFailure* failure) {
+    return openRegular(path, O_RDWR | O_APPEND | O_CREAT, failure);
 }
 
 }  // namespace common

@@ -47,6 +47,10 @@ enum class OpenFailure { None, Missing, NotRegular, Unreadable };
 // never waits on a pipe or a device; reads on the descriptor block as usual.
 UniqueFd openRegularForRead(const QString& path, OpenFailure* failure = nullptr);
 
+// Opens `path` for appending, creating it with rw-r--r-- when missing, only when it is a
+// regular file: a pipe in its place would swallow the lines (or block once full).
+UniqueFd openRegularForAppend(const QString& path, OpenFailure* failure = nullptr);
+
 // Runs `work` on a thread of its own and waits at most `limit` for its result: nullopt when
 // it takes longer. An abandoned result is destroyed on that thread when it finally comes (the
 // promise holds the last reference then), so an open that hangs (a network folder gone away)

@@ -4,7 +4,6 @@
 #include "common/textcodec.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -101,15 +100,6 @@ std::optional<TextFile> readTextFile(const QString& path, QString* error) {
     const auto bytes = readRegularFile(path, error);
     if (!bytes) return std::nullopt;
     return decodeText(*bytes);
-}
-
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace common

@@ -36,8 +36,4 @@ std::optional<QByteArray> readRegularFile(const QString& path, QString* error = 
 // The decoded file; nullopt (and `error` set) when it cannot be read.
 std::optional<TextFile> readTextFile(const QString& path, QString* error = nullptr);
 
-// Writes the whole file in one step (a temporary file renamed over the old one), so a failed
-// write leaves the old file as it was. False (and `error` set) on failure.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
-
 }  // namespace common

@@ -1,17 +1,11 @@
 #include "setupkit/installer.h"
 
+#include "common/filepublish.h"
 #include "common/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include <unistd.h>
 
 namespace setupkit {
 
@@ -35,23 +29,6 @@ QFile::Permissions permissionsOf(int mode) {
     if (mode & 0004) p |= QFile::ReadOther;
     if (mode & 0001) p |= QFile::ExeOther;
     return p;
-}
-
-// Unbuffered, so a full disk is told with its reason at the chunk that meets it.
-bool writeAll(int fd, QByteArrayView bytes) {
-    const char* p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
 }
 
 class Writer {
@@ -140,14 +117,14 @@ private:
         if (folder != QLatin1String(".") && !makeFolder(folder)) return false;
         if (QFileInfo(target).isDir())
             return fail(e.path, QStringLiteral("a folder of that name is in the way"));
-        QTemporaryFile temp(QFileInfo(target).absolutePath() + QStringLiteral("/.setupkit-XXXXXX"));
-        if (!temp.open()) return fail(e.path, temp.errorString());
+        common::PendingFile temp(target);
+        if (!temp.isOpen()) return fail(e.path, temp.errorText());
         QString error;
         const bool unpacked = payload_.extract(
             e,
             [&](QByteArrayView chunk) {
-                if (!writeAll(temp.handle(), chunk)) {
-                    error = QString::fromLocal8Bit(std::strerror(errno));
+                if (!temp.write(chunk)) {
+                    error = temp.errorText();
                     return false;
                 }
                 done_ += chunk.size();
@@ -156,12 +133,7 @@ private:
             },
             &error);
         if (!unpacked) return fail(e.path, error);
-        if (!temp.setPermissions(permissionsOf(e.mode))) return fail(e.path, temp.errorString());
-        temp.close();
-        if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-                        QFile::encodeName(target).constData()) != 0)
-            return fail(e.path, QString::fromLocal8Bit(std::strerror(errno)));
-        temp.setAutoRemove(false);
+        if (!temp.publish(permissionsOf(e.mode))) return fail(e.path, temp.errorText());
         result_.written << e.path;
         if (e.size == 0 && progress_) progress_(done_, total_, e.path);
         return true;

@@ -1,9 +1,10 @@
 #include "setupkit/launchers.h"
 
+#include "common/filepublish.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -109,16 +110,14 @@ QString writeLauncher(const QString& into, const QString& folder, QString* error
         *error = QStringLiteral("cannot create the folder %1").arg(into);
         return {};
     }
-    QSaveFile file(path);
-    const QByteArray text = launcherText(folder).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        *error = file.errorString();
+    common::PendingFile file(path);
+    // Desktops start a launcher on the desktop only when it is executable.
+    if (!file.write(launcherText(folder).toUtf8()) ||
+        !file.publish(common::kOrdinaryFile | QFileDevice::ExeOwner | QFileDevice::ExeUser |
+                      QFileDevice::ExeGroup | QFileDevice::ExeOther)) {
+        *error = file.errorText();
         return {};
     }
-    // Desktops start a launcher on the desktop only when it is executable.
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                    QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                    QFile::ExeOther);
     return path;
 }
 

@@ -1,9 +1,10 @@
 #include "platform/system/autostart.h"
 
+#include "common/filepublish.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace platform {
 
@@ -50,11 +51,6 @@ bool Autostart::enable(const QString& program, const QString& name, QString* err
         if (error) *error = QStringLiteral("cannot create %1").arg(dir_);
         return false;
     }
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
     const QString entry = QStringLiteral(
                               "[Desktop Entry]\n"
                               "Type=Application\n"
@@ -64,12 +60,7 @@ bool Autostart::enable(const QString& program, const QString& name, QString* err
                               "Terminal=false\n"
                               "X-GNOME-Autostart-enabled=true\n")
                               .arg(name, execArgument(program));
-    file.write(entry.toUtf8());
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    return common::writeFileWhole(path_, entry.toUtf8(), error);
 }
 
 bool Autostart::disable(QString* error) const {

@@ -1,6 +1,6 @@
 #include "platform/system/encoder.h"
 
-#include "platform/system/filepublish.h"
+#include "common/filepublish.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,30 +19,30 @@ bool encoderAvailable() {
 EncodeResult runEncoder(const EncodeJob& job, const std::atomic<bool>* cancel) {
     using Failure = EncodeResult::Failure;
     EncodeResult result;
-    auto temp = temporaryBeside(job.output);
-    if (!temp) {
+    common::PendingFile temp(job.output);
+    if (!temp.isOpen()) {
         result.failure = Failure::Disk;
-        result.detail = QDir::toNativeSeparators(QFileInfo(job.output).absolutePath());
+        result.detail = temp.errorText();
         return result;
     }
     // Absolute names, so that no name is taken for an option; --quiet keeps the error lines.
     const QStringList arguments = QStringList{QStringLiteral("--quiet")} + job.options +
                                   QStringList{QFileInfo(job.input).absoluteFilePath(),
-                                              QFileInfo(temp->fileName()).absoluteFilePath()};
+                                              QFileInfo(temp.temporaryPath()).absoluteFilePath()};
     result.process = runProcess({encoderProgram(), arguments, job.workingDirectory, -1}, cancel);
     if (cancel && cancel->load()) {
         result.failure = Failure::Cancelled;
         return result;
     }
     // lame ends with status 0 on some inputs it could not read: an empty result is a failure.
-    if (!result.process.ok() || QFileInfo(temp->fileName()).size() == 0) {
+    if (!result.process.ok() || QFileInfo(temp.temporaryPath()).size() == 0) {
         result.failure = Failure::Encoder;
         result.detail = encoderMessage(result.process);
         return result;
     }
-    if (!publishFile(*temp, job.output)) {
+    if (!temp.publish()) {
         result.failure = Failure::Disk;
-        result.detail = QDir::toNativeSeparators(job.output);
+        result.detail = temp.errorText();
     }
     return result;
 }

@@ -1,8 +1,14 @@
 #include "platform/trace/asrunlog.h"
 
+#include "common/filepublish.h"
+#include "common/safeopen.h"
+#include "common/textfile.h"
+
 #include <QDir>
 #include <QJsonDocument>
 #include <QRegularExpression>
+
+#include <cerrno>
 
 namespace platform {
 
@@ -30,13 +36,26 @@ QDate logFileDate(const QString& fileName) {
     return QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd"));
 }
 
-bool AsRunLog::openFor(const QString& day) {
+bool AsRunLog::openFor(const QString& day, QString& why) {
     if (file_.isOpen() && day_ == day) return true;
     file_.close();
     day_.clear();
-    if (!QDir().mkpath(folder_)) return false;
     file_.setFileName(folder_ + QLatin1Char('/') + day + kSuffix);
-    if (!file_.open(QIODevice::ReadWrite | QIODevice::Append)) return false;
+    if (!QDir().mkpath(folder_)) {
+        why = QStringLiteral("cannot create the folder");
+        return false;
+    }
+    // Only a regular file: a pipe put in its place would take the lines and keep nothing.
+    common::OpenFailure failure = common::OpenFailure::None;
+    common::UniqueFd fd = common::openRegularForAppend(file_.fileName(), &failure);
+    if (!fd) {
+        why = failure == common::OpenFailure::NotRegular ? QStringLiteral("not a regular file")
+                                                         : common::errorNumberText(errno);
+        return false;
+    }
+    if (!file_.open(fd.release(), QIODevice::ReadWrite | QIODevice::Append,
+                    QFileDevice::AutoCloseHandle))
+        return false;
     // A line cut by a kill or a full disk ends here, so the next event starts a line of its own.
     if (file_.size() > 0) {
         char last = '\n';
@@ -56,12 +75,15 @@ void AsRunLog::append(const QJsonObject& event) {
     QString file, reason;
     {
         std::lock_guard lk(mutex_);
-        bool ok = logFileDate(day + kSuffix).isValid() && openFor(day);
+        QString why;
+        bool ok = logFileDate(day + kSuffix).isValid() && openFor(day, why);
         // flush() hands the line to the system now: a kill after this loses nothing.
         ok = ok && file_.write(line) == line.size() && file_.flush();
         if (!ok) {
             ++lost_;
-            reason = file_.isOpen() ? file_.errorString() : QStringLiteral("cannot open");
+            reason = !why.isEmpty()   ? why
+                     : file_.isOpen() ? file_.errorString()
+                                      : QStringLiteral("cannot open");
             if (!logFileDate(day + kSuffix).isValid()) reason = QStringLiteral("no date");
             file = file_.fileName();
             file_.close();  // tried again with the next event
@@ -119,17 +141,22 @@ std::vector<QJsonObject> parseAsRunLines(const QByteArray& all, int* skipped) {
     return events;
 }
 
-std::vector<QJsonObject> readAsRunLog(const QString& file, int* skipped) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
+std::vector<QJsonObject> readAsRunLog(const QString& file, int* skipped, QString* error) {
+    // Only a regular file: a pipe in the folder is not waited on.
+    const std::optional<QByteArray> bytes = common::fileKind(file) == common::FileKind::Missing
+                                                ? std::nullopt
+                                                : common::readRegularFile(file, error);
+    if (!bytes) {
         if (skipped) *skipped = 0;
         return {};
     }
-    return parseAsRunLines(f.readAll(), skipped);
+    return parseAsRunLines(*bytes, skipped);
 }
 
 int removeOldLogs(const QString& folder, const QDate& today, int days) {
-    const QDate first = today.addDays(-std::max(days, 0));
+    // Fewer than one day is no sensible age: everything is kept rather than yesterday lost.
+    if (days < 1) return 0;
+    const QDate first = today.addDays(-days);
     int removed = 0;
     QDir dir(folder);
     const QStringList names =

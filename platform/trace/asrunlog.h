@@ -41,7 +41,8 @@ public:
     int lost() const;
 
 private:
-    bool openFor(const QString& day);
+    // `why` says what failed when the file could not be opened.
+    bool openFor(const QString& day, QString& why);
 
     const QString folder_;
     mutable std::mutex mutex_;
@@ -56,16 +57,20 @@ private:
 QString logFileOf(const QString& folder, const QDate& day);
 
 // The events of a log file in order. A line that is not a JSON object (a hand-edited file, a
-// line cut by a power loss) is skipped and counted in `skipped`. A missing file has none.
-std::vector<QJsonObject> readAsRunLog(const QString& file, int* skipped = nullptr);
+// line cut by a power loss) is skipped and counted in `skipped`. A missing file has none, and
+// so has anything that is not a regular file (a pipe is never waited on): then `error` says why
+// in Chinese ("不是普通文件").
+std::vector<QJsonObject> readAsRunLog(const QString& file, int* skipped = nullptr,
+                                      QString* error = nullptr);
 // The same for JSON Lines already read (the rehearsal's output).
 std::vector<QJsonObject> parseAsRunLines(const QByteArray& lines, int* skipped = nullptr);
 
 // The date of a log file's name ("2026-12-14.jsonl"), null for any other name.
 QDate logFileDate(const QString& fileName);
 
-// Removes the logs of `folder` dated more than `days` days before `today` (the log of today
-// is always kept); other files are left alone. Returns how many were removed.
+// Removes the logs of `folder` dated more than `days` days before `today`, so today's and
+// yesterday's are always kept; `days` below 1 keeps every log. Other files are left alone.
+// Returns how many were removed.
 int removeOldLogs(const QString& folder, const QDate& today, int days);
 
 }  // namespace platform

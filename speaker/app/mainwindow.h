@@ -335,14 +335,13 @@ private:
     void buildProblemReports();
     void reportPreferencesProblem(common::IniFile::Problem problem, const QString& detail);
     bool preferencesWriteTold_ = false;
-    bool preferencesDamageTold_ = false;
     // shutdown and planned tasks
     void buildShutdown();
     std::unique_ptr<services::ShutdownControl> shutdown_;
     // system services: backup, restore, autostart
     void buildServices();
-    void N47Click();     // 数据备份
-    void N49Click();     // 数据还原
+    void N47Click();       // 数据备份
+    void N49Click();       // 数据还原
     void SB_save1Click();  // autostart
     // system volume and daily tips
     void applySystemVolume();  // the computer's volume at start-up, from Default_Voice

@@ -1,5 +1,6 @@
 // The main window's system services: backup and restore of the database (File menu), the
 // autostart entry and the computer's volume (settings page), the daily tips (Help menu).
+#include "common/failuretext.h"
 #include "speaker/app/mainwindow.h"
 
 #include "platform/audio/devicevolume.h"
@@ -112,8 +113,9 @@ void Tf_speaker::applySystemVolume() {
 
 void Tf_speaker::BitBtn2Click() {
     // Applied at the next start, as the label of the group says.
-    core::Preferences(services_.iniPath()).writeInt(core::pref::Default_Voice, TrackBar5->value());
-    services_.prompter->showinfo(QStringLiteral("保存成功!"));
+    core::Preferences prefs = services_.preferences();
+    prefs.writeInt(core::pref::Default_Voice, TrackBar5->value());
+    services_.tellSaved(prefs);
 }
 
 void Tf_speaker::N46Click() {
@@ -125,7 +127,11 @@ void Tf_speaker::N47Click() {
     const services::CopyResult r = services::backupDatabase(
         dm_.conn1(), dm_.key(), folder, services::backupFileName(services_.clock->now().date()));
     if (!r.ok) {
-        services_.prompter->showwarning(QStringLiteral("数据备份失败：") + r.error);
+        services_.trace->record(
+            QStringLiteral("backup.fail"),
+            {{QStringLiteral("file"), r.file}, {QStringLiteral("detail"), r.error}});
+        services_.prompter->showwarning(QStringLiteral("数据备份失败：") +
+                                        common::failureText(r.error));
         return;
     }
     services_.trace->record(QStringLiteral("backup"), {{QStringLiteral("file"), r.file}});
@@ -147,8 +153,12 @@ void Tf_speaker::N49Click() {
     // A file that is not a database of this program never replaces the data.
     const QString refusal = services::restoreRefusal(file, dm_.key(), core::DM::tableNames());
     if (!refusal.isEmpty()) {
+        services_.trace->record(
+            QStringLiteral("restore.fail"),
+            {{QStringLiteral("file"), file}, {QStringLiteral("detail"), refusal}});
         services_.prompter->showwarning(
-            QStringLiteral("所选文件不是本软件的备份数据，数据没有还原。\n") + refusal);
+            QStringLiteral("所选文件不是本软件的备份数据，数据没有还原。\n") +
+            common::failureText(refusal));
         return;
     }
     // A reading of a plan that may no longer exist ends first.
@@ -157,8 +167,11 @@ void Tf_speaker::N49Click() {
         dm_.conn1(), dm_.key(), file, services_.programFile(QStringLiteral("backup")),
         services::safetyFileName(services_.clock->now()));
     if (!r.ok) {
+        services_.trace->record(
+            QStringLiteral("restore.fail"),
+            {{QStringLiteral("file"), file}, {QStringLiteral("detail"), r.error}});
         services_.prompter->showwarning(QStringLiteral("数据还原失败，现有数据没有改变：") +
-                                        r.error);
+                                        common::failureText(r.error));
         return;
     }
     dm_.reopen();
@@ -189,7 +202,7 @@ void Tf_speaker::SB_save1Click() {
         on ? entry.enable(services_.programPath, QString::fromLatin1(kProductName), &error)
            : entry.disable(&error);
     if (!ok) {
-        services_.prompter->showwarning(QStringLiteral("保存失败：") + error);
+        services_.prompter->showwarning(QStringLiteral("保存失败：") + common::failureText(error));
         return;
     }
     services_.trace->record(QStringLiteral("autostart"), {{QStringLiteral("on"), on}});

@@ -137,7 +137,7 @@ void Tf_speaker::buildSpeechSettings(Windows& w) {
             isdelay = chk_delay1->isChecked();
             delay1 = S_delay1->value();
             delay2 = S_delay2->value();
-            services_.prompter->showinfo(QStringLiteral("保存成功!"));
+            services_.tellSaved(prefs);
         });
         group->setEnabled(true);
     }

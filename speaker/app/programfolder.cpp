@@ -1,5 +1,6 @@
 #include "speaker/app/programfolder.h"
 
+#include "common/filepublish.h"
 #include "common/paths.h"
 
 #include <QDir>
@@ -34,9 +35,7 @@ ProgramFolder programFolder(const QString& executableDir, const QString& dataHom
         const QString partial = to + QStringLiteral(".partial");
         QFile::remove(partial);
         if (!QDir().mkpath(QFileInfo(to).path()) || !QFile::copy(initial.filePath(file), partial) ||
-            !QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner |
-                                                QFile::ReadGroup | QFile::ReadOther) ||
-            !QFile::rename(partial, to)) {
+            !common::publishCompleted(partial, to)) {
             QFile::remove(partial);
             if (folder.problem.isEmpty()) folder.problem = to;
             continue;

@@ -1,5 +1,7 @@
 #include "speaker/core/dbproblem.h"
 
+#include "common/failuretext.h"
+
 namespace core {
 
 namespace {
@@ -22,10 +24,6 @@ QString featureOf(const QString& dataset) {
     return QString();
 }
 
-bool has(const QString& detail, const char* words) {
-    return detail.contains(QLatin1String(words), Qt::CaseInsensitive);
-}
-
 }  // namespace
 
 DatabaseProblem describeDatabaseError(const QString& dataset, const QString& detail) {
@@ -35,27 +33,32 @@ DatabaseProblem describeDatabaseError(const QString& dataset, const QString& det
                                                      QStringLiteral("”功能因此不能正常使用。");
     const QString restore =
         QStringLiteral("请退出程序，用“数据还原”或 backup 文件夹里的备份恢复 draft.dat。");
-    if (has(detail, "no such table") || has(detail, "no such column") ||
-        has(detail, "has no column") || has(detail, "no field"))
-        return {DatabaseProblem::Kind::MissingPart,
-                QStringLiteral("数据文件 draft.dat 不完整：缺少程序需要的表或字段。") + affected +
-                    restore};
-    if (has(detail, "readonly") || has(detail, "read-only") || has(detail, "read only"))
-        return {DatabaseProblem::Kind::ReadOnly,
-                QStringLiteral("数据文件 draft.dat 是只读的，修改没有保存。请检查 draft.dat "
-                               "和程序文件夹的写入权限（文件属性、磁盘是否写保护）。")};
-    if (has(detail, "disk is full") || has(detail, "database or disk is full"))
-        return {DatabaseProblem::Kind::DiskFull,
-                QStringLiteral("磁盘已满，数据文件 draft.dat 不能写入，修改没有保存。"
-                               "请清理磁盘空间后再试。")};
-    if (has(detail, "locked") || has(detail, "busy"))
-        return {DatabaseProblem::Kind::Busy,
+    switch (common::failureKind(detail)) {
+        case common::FailureKind::MissingParts:
+            return {DatabaseProblem::Kind::MissingPart,
+                    QStringLiteral("数据文件 draft.dat 不完整：缺少程序需要的表或字段。") +
+                        affected + restore};
+        case common::FailureKind::ReadOnly:
+            return {DatabaseProblem::Kind::ReadOnly,
+                    QStringLiteral("数据文件 draft.dat 是只读的，修改没有保存。请检查 draft.dat "
+                                   "和程序文件夹的写入权限（文件属性、磁盘是否写保护）。")};
+        case common::FailureKind::DiskFull:
+            return {DatabaseProblem::Kind::DiskFull,
+                    QStringLiteral("磁盘已满，数据文件 draft.dat 不能写入，修改没有保存。"
+                                   "请清理磁盘空间后再试。")};
+        case common::FailureKind::Locked:
+            return {
+                DatabaseProblem::Kind::Busy,
                 QStringLiteral("数据文件 draft.dat 正被别的程序占用，操作没有完成。请稍后再试。")};
-    if (has(detail, "malformed") || has(detail, "not a database") || has(detail, "corrupt") ||
-        has(detail, "i/o error"))
-        return {
-            DatabaseProblem::Kind::Damaged,
-            QStringLiteral("数据文件 draft.dat 已损坏，数据不能读出或保存。") + affected + restore};
+        case common::FailureKind::Damaged:
+        case common::FailureKind::NotOurDatabase:
+        case common::FailureKind::IoError:
+            return {DatabaseProblem::Kind::Damaged,
+                    QStringLiteral("数据文件 draft.dat 已损坏，数据不能读出或保存。") + affected +
+                        restore};
+        default:
+            break;
+    }
     return {DatabaseProblem::Kind::Other,
             QStringLiteral("数据文件 draft.dat 读写出错，操作没有完成。") + affected +
                 QStringLiteral("如果一再出现，") + restore};

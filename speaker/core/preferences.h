@@ -42,6 +42,9 @@ public:
     void writeColor(const pref::ColorKey& key, const PrefColor& value);  // invalid: not written
     void writeFontStyle(const pref::FontStyleKey& key, const FontStyles& value);
     void writeDate(const pref::DateKey& key, const QDate& value);  // null date: not written
+    // Why the first write through this object failed, in the file system's words; empty when
+    // every write reached the disk. What a "保存成功!" must look at first.
+    QString writeFailure() const { return file_.writeFailure(); }
 
     // The default of a string key, the program folder resolved.
     QString defaultString(const pref::StringKey& key) const;

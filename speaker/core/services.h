@@ -63,6 +63,10 @@ struct Services {
     QString iniPath() const { return programFile(QStringLiteral("setinfo.ini")); }
     // setinfo.ini, its problems reported to the observer.
     Preferences preferences() const { return Preferences(iniPath(), preferencesObserver); }
+    // After a save: `success` ("保存成功!") when every write of `prefs` reached the disk,
+    // otherwise a warning that says in Chinese why it did not. True when saved.
+    bool tellSaved(const Preferences& prefs,
+                   const QString& success = QStringLiteral("保存成功!")) const;
 };
 
 }  // namespace core

@@ -1,5 +1,7 @@
 #include "speaker/editor/documenteditor.h"
 
+#include "common/failuretext.h"
+#include "common/filepublish.h"
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
 #include "platform/trace/trace.h"
@@ -102,7 +104,7 @@ bool DocumentEditor::loadText(const QString& path) {
     const auto read = common::readRegularFile(path, &error);
     if (!read) {
         prompter.showwarning(QStringLiteral("不能打开文件: ") + path + QStringLiteral("\n") +
-                             error);
+                             common::failureText(error));
         return false;
     }
     const QByteArray& bytes = *read;
@@ -165,9 +167,9 @@ bool DocumentEditor::writeTo(const QString& path, common::TextEncoding encoding,
         bytes = common::encodeText(w_.memo->toPlainText(), encoding, crlf);
     }
     QString error;
-    if (!common::writeFileAtomically(path, *bytes, &error)) {
+    if (!common::writeFileWhole(path, *bytes, &error)) {
         prompter.showwarning(QStringLiteral("不能保存文件: ") + path + QStringLiteral("\n") +
-                             error);
+                             common::failureText(error));
         return false;
     }
     w_.memo->document()->setModified(false);

@@ -77,16 +77,20 @@ void Fasrunlog::load(const QDate& day) {
     // Reading and describing a long day is disk and parsing work: never on this thread.
     QThreadPool::globalInstance()->start([self, file, generation] {
         int skipped = 0;
-        const auto events = platform::readAsRunLog(file, &skipped);
+        QString error;
+        const auto events = platform::readAsRunLog(file, &skipped, &error);
         Summary summary;
         auto rows = describe(events, &summary);
         summary.skipped = skipped;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, generation, rows = std::move(rows), summary]() mutable {
+            [self, generation, rows = std::move(rows), summary, error]() mutable {
                 if (!self || generation != self->generation_) return;
                 self->table->setDay(std::move(rows), summary);
-                if (summary.events == 0 && summary.skipped == 0)
+                if (!error.isEmpty())
+                    self->table->setSummaryText(QStringLiteral("这一天的播出记录不能读取：") +
+                                                error);
+                else if (summary.events == 0 && summary.skipped == 0)
                     self->table->setSummaryText(QStringLiteral("这一天没有播出记录"));
                 emit self->loaded();
             },

@@ -1,5 +1,7 @@
 #include "speaker/plans/xlsxexport.h"
 
+#include "common/filepublish.h"
+
 #include <QFile>
 
 #include <xlsxwriter.h>
@@ -32,7 +34,11 @@ void writeCell(lxw_worksheet* ws, int row, int col, const QString& text) {
 
 bool writeXlsx(const QString& path, const QStringList& headers,
                const std::vector<QStringList>& rows) {
-    const QByteArray name = QFile::encodeName(path);
+    // Written beside and published whole: a full disk never leaves half a workbook under the
+    // name, nor destroys an older file of that name.
+    common::PendingFile file(path);
+    if (!file.isOpen()) return false;
+    const QByteArray name = QFile::encodeName(file.temporaryPath());
     Workbook wb(workbook_new(name.constData()));
     if (!wb) return false;
     lxw_worksheet* ws = workbook_add_worksheet(wb.get(), nullptr);
@@ -43,7 +49,7 @@ bool writeXlsx(const QString& path, const QStringList& headers,
     }
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c) writeCell(ws, int(r) + 1, c, rows[r][c]);
-    return workbook_close(wb.release()) == LXW_NO_ERROR;
+    return workbook_close(wb.release()) == LXW_NO_ERROR && file.publish();
 }
 
 }  // namespace plans

@@ -9,7 +9,7 @@
 
 namespace plans {
 
-// False when the file could not be written (nothing usable was left behind then).
+// False when the file could not be written; an older file of that name is then untouched.
 bool writeXlsx(const QString& path, const QStringList& headers,
                const std::vector<QStringList>& rows);
 

@@ -1,5 +1,6 @@
 #include "speaker/recorder/frecunit1.h"
 
+#include "common/failuretext.h"
 #include "controls/smallwidgets.h"
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
@@ -260,7 +261,8 @@ void TFrecunit1::bass_stopClick() {
                                   QDir::toNativeSeparators(outcome.file));
                 break;
             case SaveOutcome::Status::Disk:
-                prompter.showwarning(QStringLiteral("不能写入声音文件（") + outcome.detail +
+                prompter.showwarning(QStringLiteral("不能写入声音文件（") +
+                                     common::failureText(outcome.detail) +
                                      QStringLiteral("），请检查目录是否可写、磁盘是否已满。") +
                                      QString::fromUtf8(kSaveAgain));
                 break;

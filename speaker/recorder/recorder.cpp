@@ -1,9 +1,9 @@
 #include "speaker/recorder/recorder.h"
 
+#include "common/filepublish.h"
 #include "common/poolhandoff.h"
 #include "platform/clock/clock.h"
 #include "platform/system/encoder.h"
-#include "platform/system/filepublish.h"
 #include "platform/trace/trace.h"
 #include "speaker/core/services.h"
 #include "speaker/recorder/recordingbuffer.h"
@@ -174,10 +174,8 @@ SaveOutcome saveRecording(const QByteArray& wav, const QString& target, SaveForm
     SaveOutcome out;
     out.file = target;
     if (format == SaveFormat::Wav) {
-        if (!platform::writeFileWhole(target, wav)) {
+        if (!common::writeFileWhole(target, wav, &out.detail))
             out.status = SaveOutcome::Status::Disk;
-            out.detail = QDir::toNativeSeparators(target);
-        }
         return out;
     }
     // The encoder reads the recording from a private file of its own.

@@ -1,15 +1,12 @@
 #include "speaker/services/backup.h"
 
+#include "common/filepublish.h"
 #include "platform/store/store.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace services {
 
@@ -47,9 +44,8 @@ CopyResult backupDatabase(platform::Database& live, const QString& key, const QS
             return result;
         }
     }
-    if (std::rename(QFile::encodeName(partial).constData(),
-                    QFile::encodeName(result.file).constData()) != 0) {
-        result.error = QString::fromLocal8Bit(std::strerror(errno));
+    // Synced before it replaces the older backup of the day: a power cut keeps one whole.
+    if (!common::publishCompleted(partial, result.file, &result.error)) {
         QFile::remove(partial);
         return result;
     }

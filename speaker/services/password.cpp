@@ -100,7 +100,8 @@ PasswordChange changePassword(core::Services& services, const QString& oldText,
         return PasswordChange::Mismatch;
     }
     prefs.writeString(core::pref::Pwd, newText);
-    services.prompter->showinfo(QStringLiteral("密码修改成功!"));
+    if (!services.tellSaved(prefs, QStringLiteral("密码修改成功!")))
+        return PasswordChange::NotSaved;
     return PasswordChange::Changed;
 }
 

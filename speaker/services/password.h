@@ -43,7 +43,7 @@ bool askPassword(core::Services& services, Tf_password& dialog);
 // The stored password (empty when none is set).
 QString storedPassword(const core::Services& services);
 
-enum class PasswordChange { Changed, WrongOld, Mismatch };
+enum class PasswordChange { Changed, WrongOld, Mismatch, NotSaved };
 
 // Checks and stores a new password: the old and the confirmation are compared trimmed, the new
 // one is stored as typed. Shows the result through the prompter.

@@ -132,7 +132,7 @@ void ShutdownControl::shutdown1() {
         showPrompt(shuttimetext);
     }
     if (now < due) return;
-    if (shutonce) core::Preferences(services_.iniPath()).writeBool(core::pref::autoshut, false);
+    if (shutonce) services_.preferences().writeBool(core::pref::autoshut, false);
     powerOff(QStringLiteral("daily"));
 }
 
@@ -186,7 +186,7 @@ ShutdownControl::SaveResult ShutdownControl::save(bool armed, const QTime& time,
     prefs.writeBool(core::pref::autoshut, true);
     prefs.writeString(core::pref::shuttime, text);
     prefs.writeBool(core::pref::beforetime, prompt);
-    services_.prompter->showinfo(QStringLiteral("保存成功!"));
+    services_.tellSaved(prefs);
     return SaveResult::Saved;
 }
 

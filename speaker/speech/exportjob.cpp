@@ -1,8 +1,8 @@
 #include "speaker/speech/exportjob.h"
 
+#include "common/filepublish.h"
 #include "platform/speech/speechengine.h"
 #include "platform/system/encoder.h"
-#include "platform/system/filepublish.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,10 +22,6 @@ const QStringList kSpeechMp3Options{QStringLiteral("-b"), QStringLiteral("64")};
 bool isCut(QChar c) {
     static const QString cuts = QStringLiteral("。！？；\n.!?;");
     return cuts.contains(c);
-}
-
-QString folderOf(const QString& path) {
-    return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
 }
 }  // namespace
 
@@ -55,11 +51,11 @@ ExportResult runExport(const ExportRequest& request, const std::atomic<bool>& ca
         return result;
     };
 
-    auto wavTemp = platform::temporaryBeside(request.wavPath);
-    if (!wavTemp) return failed(Failure::Disk, folderOf(request.wavPath));
+    common::PendingFile wavTemp(request.wavPath);
+    if (!wavTemp.isOpen()) return failed(Failure::Disk, wavTemp.errorText());
     {
-        auto output =
-            std::make_shared<platform::WavFileSpeechOutput>(wavTemp->fileName(), request.format);
+        auto output = std::make_shared<platform::WavFileSpeechOutput>(wavTemp.temporaryPath(),
+                                                                      request.format);
         if (!output->isOpen()) return failed(Failure::Disk, output->errorText());
         // An engine of its own: a reading or an announcement elsewhere never speaks into the
         // file, and the program's engine keeps its voice, rate and volume.
@@ -81,8 +77,7 @@ ExportResult runExport(const ExportRequest& request, const std::atomic<bool>& ca
         if (!output->close()) return failed(Failure::Disk, output->errorText());
         result.seconds = double(output->framesWritten()) / request.format.rate;
     }
-    if (!platform::publishFile(*wavTemp, request.wavPath))
-        return failed(Failure::Disk, request.wavPath);
+    if (!wavTemp.publish()) return failed(Failure::Disk, wavTemp.errorText());
     result.file = request.wavPath;
 
     if (!request.mp3Path.isEmpty()) {

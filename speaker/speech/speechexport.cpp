@@ -1,5 +1,6 @@
 #include "speaker/speech/speechexport.h"
 
+#include "common/failuretext.h"
 #include "common/gbktext.h"
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
@@ -157,6 +158,7 @@ void SpeechExport::done(const ExportResult& result, const ExportRequest& request
             {QStringLiteral("seconds"), result.seconds}};
         static const char* const kResults[] = {"ok", "engine", "disk", "encoder", "cancelled"};
         fields.insert(QStringLiteral("result"), QString::fromLatin1(kResults[int(result.failure)]));
+        if (!result.detail.isEmpty()) fields.insert(QStringLiteral("detail"), result.detail);
         services_.trace->record(QStringLiteral("export"), fields);
     }
     platform::Prompter& prompter = *services_.prompter;
@@ -168,10 +170,11 @@ void SpeechExport::done(const ExportResult& result, const ExportRequest& request
             break;
         case Failure::Engine:
             prompter.showwarning(QStringLiteral("语音引擎不能转换这段文字，没有生成声音文件。") +
-                                 result.detail);
+                                 common::failureText(result.detail));
             break;
         case Failure::Disk:
-            prompter.showwarning(QStringLiteral("不能写入声音文件（") + result.detail +
+            prompter.showwarning(QStringLiteral("不能写入声音文件（") +
+                                 common::failureText(result.detail) +
                                  QStringLiteral("），请检查目录是否可写、磁盘是否已满。"));
             break;
         case Failure::Encoder:

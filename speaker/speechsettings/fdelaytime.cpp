@@ -4,10 +4,10 @@
 #include "platform/prompter/prompter.h"
 #include "speaker/core/dataset.h"
 #include "speaker/core/dm.h"
+#include "speaker/core/fieldcolumns.h"
 #include "speaker/core/preferences.h"
 #include "speaker/core/prefkeys.h"
 #include "speaker/core/services.h"
-#include "speaker/core/fieldcolumns.h"
 #include "speaker/speech/exportformats.h"
 
 #include <QAction>
@@ -173,14 +173,14 @@ void TFdelaytime::BitBtn1Click() {
     core::Preferences prefs = services_.preferences();
     prefs.writeInt(core::pref::Delay2, SpinEdit1->value());
     if (hooks_.pausesSaved) hooks_.pausesSaved(SpinEdit1->value());
-    services_.prompter->showinfo(QStringLiteral("保存成功!"));
+    services_.tellSaved(prefs);
 }
 
 void TFdelaytime::BitBtn2Click() {
     core::Preferences prefs = services_.preferences();
     prefs.writeInt(core::pref::Yinping, ComboBox1->currentIndex());
     if (hooks_.formatSaved) hooks_.formatSaved(ComboBox1->currentIndex());
-    services_.prompter->showinfo(QStringLiteral("保存成功!"));
+    services_.tellSaved(prefs);
 }
 
 void TFdelaytime::BitBtn3Click() {
@@ -192,7 +192,7 @@ void TFdelaytime::BitBtn4Click() {
     for (int i = 0; i < 6; ++i)
         prefs.writeString(core::pref::readers[size_t(i)], roles[i]->currentText());
     if (hooks_.rolesSaved) hooks_.rolesSaved();
-    services_.prompter->showinfo(QStringLiteral("保存成功!"));
+    services_.tellSaved(prefs);
 }
 
 void TFdelaytime::N2Click() {

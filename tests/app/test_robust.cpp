@@ -91,7 +91,10 @@ TEST_F(Robust, DatabaseWithoutTheBellTableSaysWhatIsWrong) {
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("定时铃声")));
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("备份")));
     EXPECT_FALSE(shown[0].text.contains(QStringLiteral("no such table")));
-    EXPECT_TRUE(statusPanel(3).contains(QStringLiteral("no such table: sch_det")));
+    // The status bar says it in Chinese; the engine's words are only in the trace.
+    EXPECT_TRUE(statusPanel(3).contains(QStringLiteral("缺少程序需要的表或字段：sch_det")))
+        << statusPanel(3).toStdString();
+    EXPECT_FALSE(statusPanel(3).contains(QStringLiteral("no such table")));
     const auto errors = trace.events(QStringLiteral("db.error"));
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors[0].value(QStringLiteral("detail")).toString(),

@@ -1,3 +1,4 @@
+#include "common/filepublish.h"
 #include "common/textfile.h"
 
 #include <QFile>
@@ -41,17 +42,16 @@ TEST(TextFile, EachEncodingReadsAndWritesBackTheSameBytes) {
     EXPECT_TRUE(common::looksBinary(QByteArray("PK\x03\x04\0\0binary", 12)));
 }
 
-TEST(TextFile, WholeFileWritesAndTheirFailures) {
+TEST(TextFile, ReadsAWholeFileAndNothingForAMissingOne) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("稿件 一.txt"));
-    ASSERT_TRUE(common::writeFileAtomically(path, "old"));
-    QString error;
-    EXPECT_FALSE(common::writeFileAtomically(dir.filePath("missing/x.txt"), "new", &error));
-    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(common::writeFileWhole(path, "old"));
     const auto read = common::readTextFile(path);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->text, QStringLiteral("old"));
-    EXPECT_FALSE(common::readTextFile(dir.filePath("none.txt")));
+    QString error;
+    EXPECT_FALSE(common::readTextFile(dir.filePath("none.txt"), &error));
+    EXPECT_EQ(error, QStringLiteral("文件不存在"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/trace/asrunlog.h"
+#include "tests/support/fifo.h"
 #include "tests/support/files.h"
 
 #include <QDir>
@@ -94,8 +95,9 @@ TEST(AsRunLog, OldLogsAreRemovedAndEverythingElseKept) {
                           QStringLiteral("2026-12-14.jsonl"), QStringLiteral("2026-12-15.jsonl"),
                           QStringLiteral("notes.jsonl"),      QStringLiteral("2020-01-01.txt")};
     for (const Case& c : {Case{180, {all[1], all[2], all[3], all[4], all[5]}},
-                          Case{1, {all[2], all[3], all[4], all[5]}},
-                          Case{0, {all[3], all[4], all[5]}}}) {  // today's log is always kept
+                          Case{1, {all[2], all[3], all[4], all[5]}},  // yesterday kept
+                          Case{0, all},                               // below 1: keep all
+                          Case{-7, all}}) {
         QTemporaryDir dir;
         for (const QString& name : all) writeFile(dir.filePath(name), "{}\n");
         const int removed = platform::removeOldLogs(dir.path(), QDate(2026, 12, 15), c.days);
@@ -105,6 +107,33 @@ TEST(AsRunLog, OldLogsAreRemovedAndEverythingElseKept) {
         EXPECT_EQ(left, kept) << c.days;
         EXPECT_EQ(removed, int(all.size() - kept.size())) << c.days;
     }
+}
+
+// A pipe in place of today's log would take the lines and keep none: it is not written, and
+// the owner hears why. The reader does not wait on it either.
+TEST(AsRunLog, APipeInPlaceOfTodaysLogIsToldAndNeverWaitedOn) {
+    QTemporaryDir dir;
+    platform::AsRunLog log(dir.path());
+    const QString today = log.fileOf(QDate(2026, 12, 14));
+    testsupport::FifoWatchdog fifo(today);
+    ASSERT_TRUE(fifo.made());
+    std::vector<QString> reasons;
+    log.setProblemHandler([&](const QString&, const QString& r) { reasons.push_back(r); });
+    log.append(event(QStringLiteral("2026-12-14 08:00:00.000"), QStringLiteral("chime")));
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_EQ(reasons[0], QStringLiteral("not a regular file"));
+    EXPECT_EQ(log.lost(), 1);
+    int skipped = -1;
+    QString error;
+    EXPECT_TRUE(platform::readAsRunLog(today, &skipped, &error).empty());
+    EXPECT_EQ(error, QStringLiteral("不是普通文件"));
+    EXPECT_FALSE(fifo.fired()) << "blocked on the pipe";
+    // Nothing went into the pipe.
+    const int reader = ::open(QFile::encodeName(today).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0);
+    ::close(reader);
 }
 
 // Events come from the user-interface thread and the speaking worker at once: every one ends

@@ -89,9 +89,8 @@ TEST(SetupkitPayload, EveryFileIsWrittenByteForByteWithItsExecutableBitAndTheFol
     EXPECT_EQ(r.written.size(), qsizetype(packed.sources.size()));
     for (const QString& folder : common::installationFolders())
         EXPECT_TRUE(QFileInfo(QDir(target).filePath(folder)).isDir()) << folder.toStdString();
-    EXPECT_TRUE(QDir(target)
-                    .entryList({QStringLiteral(".setupkit-*")}, QDir::Hidden | QDir::Files)
-                    .isEmpty());
+    EXPECT_TRUE(
+        QDir(target).entryList({QStringLiteral(".*")}, QDir::Hidden | QDir::Files).isEmpty());
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), packed.payload->totalSize());
 }

@@ -1,11 +1,13 @@
 #pragma once
-// Writes a test's file, making its folder first; the test fails when the file cannot be written.
+// Writes and reads a test's files; injects a failure into the publishing of files.
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+
+#include "common/filepublish.h"
 
 #include <gtest/gtest.h>
 
@@ -20,5 +22,26 @@ inline void writeFile(const QString& path, const QByteArray& bytes, bool executa
     if (executable)
         f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
 }
+
+// The bytes of a file, empty when it cannot be read.
+inline QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file published while it lives fails at `step` with the system's error `code`, as on a
+// full disk or a read-only folder.
+class InjectedFailure {
+public:
+    InjectedFailure(common::PublishStep step, int code) : step_(step) {
+        common::failPublishStep(step, code);
+    }
+    ~InjectedFailure() { common::failPublishStep(step_, 0); }
+    InjectedFailure(const InjectedFailure&) = delete;
+    InjectedFailure& operator=(const InjectedFailure&) = delete;
+
+private:
+    common::PublishStep step_;
+};
 
 }  // namespace testsupport
