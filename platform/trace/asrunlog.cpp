@@ -40,14 +40,14 @@ bool AsRunLog::openFor(const QString& day, QString& why) {
     if (file_.isOpen() && day_ == day) return true;
     file_.close();
     day_.clear();
-    file_.setFileName(folder_ + QLatin1Char('/') + day + kSuffix);
+    path_ = folder_ + QLatin1Char('/') + day + kSuffix;
     if (!QDir().mkpath(folder_)) {
         why = QStringLiteral("cannot create the folder");
         return false;
     }
     // Only a regular file: a pipe put in its place would take the lines and keep nothing.
     common::OpenFailure failure = common::OpenFailure::None;
-    common::UniqueFd fd = common::openRegularForAppend(file_.fileName(), &failure);
+    common::UniqueFd fd = common::openRegularForAppend(path_, &failure);
     if (!fd) {
         why = failure == common::OpenFailure::NotRegular ? QStringLiteral("not a regular file")
                                                          : common::errorNumberText(errno);
@@ -85,7 +85,7 @@ void AsRunLog::append(const QJsonObject& event) {
                      : file_.isOpen() ? file_.errorString()
                                       : QStringLiteral("cannot open");
             if (!logFileDate(day + kSuffix).isValid()) reason = QStringLiteral("no date");
-            file = file_.fileName();
+            file = path_;
             file_.close();  // tried again with the next event
             day_.clear();
             if (failing_) return;
@@ -93,7 +93,7 @@ void AsRunLog::append(const QJsonObject& event) {
         } else {
             if (!failing_) return;
             failing_ = false;
-            file = file_.fileName();
+            file = path_;
         }
         handler = handler_;
     }
@@ -107,7 +107,7 @@ void AsRunLog::setProblemHandler(ProblemHandler handler) {
         std::lock_guard lk(mutex_);
         handler_ = handler;
         if (!failing_ || !handler) return;
-        file = file_.fileName();
+        file = path_;
     }
     // A failure before anyone listened is told now.
     handler(file, QStringLiteral("cannot write"));

@@ -46,8 +46,9 @@ private:
 
     const QString folder_;
     mutable std::mutex mutex_;
-    QFile file_;
-    QString day_;  // the date of the open file, "yyyy-MM-dd"
+    QFile file_;    // opened from a descriptor: it has no name of its own
+    QString path_;  // the file last opened or tried
+    QString day_;   // the date of the open file, "yyyy-MM-dd"
     bool failing_ = false;
     int lost_ = 0;
     ProblemHandler handler_;

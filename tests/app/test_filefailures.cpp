@@ -6,6 +6,7 @@
 #include "common/filepublish.h"
 #include "platform/trace/asrunlog.h"
 #include "speaker/app/mainwindow.h"
+#include "speaker/core/dm.h"
 #include "speaker/log/asruntable.h"
 #include "speaker/log/fasrunlog.h"
 #include "tests/support/fifo.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSlider>
 
 #include <cerrno>
 
