@@ -136,13 +136,18 @@ TFrecunit1::TFrecunit1(core::Services& services, Hooks hooks, QWidget* parent, q
     connect(bass_play, &QPushButton::clicked, this, &TFrecunit1::bass_playClick);
     connect(Button4, &QPushButton::clicked, this, &TFrecunit1::Button4Click);
     connect(Timer1, &platform::Timer::timeout, this, &TFrecunit1::Timer1Timer);
+    connect(recorder_.get(), &Recorder::tempKept, this, [this](bool ok) {
+        if (!ok)
+            StatusBar1->showMessage(QStringLiteral("不能写入临时录音文件：") +
+                                    QDir::toNativeSeparators(recorder_->tempPath()));
+    });
     FormCreate();
 }
 
 TFrecunit1::~TFrecunit1() = default;
 
 void TFrecunit1::FormCreate() {
-    Edit1->setText(QDir::toNativeSeparators(services_.programDir + QStringLiteral("Temp")));
+    Edit1->setText(QDir::toNativeSeparators(recorder_->tempPath()));
     fillInputs();
     showRecording(false);
 }
@@ -189,7 +194,7 @@ bool TFrecunit1::StartRecording1() {
                                      QStringLiteral("不能录音!"), QMessageBox::Ok});
         return false;
     }
-    Edit1->setText(QDir::toNativeSeparators(services_.programDir + QStringLiteral("Temp")));
+    Edit1->setText(QDir::toNativeSeparators(recorder_->tempPath()));
     recseconds = 0;
     tag_ = 0;
     StatusBar1->clearMessage();

@@ -15,9 +15,12 @@
 #include <QTemporaryFile>
 #include <QThreadPool>
 
+#include <utility>
+
 namespace recorder {
 namespace {
 constexpr char kSaveKey = 0;  // its address names the hand-off of a save to the pool
+constexpr char kTempKey = 0;  // and this one the hand-off of the Temp.wav copy
 }  // namespace
 
 Recorder::Recorder(core::Services& services, qint64 limitBytes, QObject* parent)
@@ -83,6 +86,46 @@ void Recorder::stop() {
                                 {{QStringLiteral("bytes"), dataBytes()},
                                  {QStringLiteral("seconds"), seconds()},
                                  {QStringLiteral("full"), full}});
+    if (dataBytes() > 0) keepAsTemp(wav_);
+}
+
+QString Recorder::tempPath() const {
+    return services_.programFile(QStringLiteral("Temp.wav"));
+}
+
+void Recorder::keepAsTemp(const QByteArray& wav) {
+    // One write at a time, so an older recording never lands over a newer one.
+    if (keepingTemp_) {
+        nextTemp_ = wav;
+        return;
+    }
+    keepingTemp_ = true;
+    services_.clock->hold();  // virtual time waits for the copy, as for a save
+    QPointer<Recorder> self(this);
+    const QString path = tempPath();
+    std::function<void()> task = [self, wav, path] {
+        common::takeOver(&kTempKey);
+        const bool ok = platform::writeFileWhole(path, wav);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, ok, path] {
+                if (!self) return;
+                self->keepingTemp_ = false;
+                self->services_.clock->release();
+                if (self->services_.trace)
+                    self->services_.trace->record(
+                        QStringLiteral("record.temp"),
+                        {{QStringLiteral("file"), path},
+                         {QStringLiteral("status"),
+                          ok ? QStringLiteral("ok") : QStringLiteral("disk")}});
+                emit self->tempKept(ok);
+                if (self && !self->nextTemp_.isEmpty())
+                    self->keepAsTemp(std::exchange(self->nextTemp_, {}));
+            },
+            Qt::QueuedConnection);
+    };
+    common::handOff(&kTempKey);
+    QThreadPool::globalInstance()->start(std::move(task));
 }
 
 qint64 Recorder::dataBytes() const {

@@ -48,8 +48,14 @@ public:
     bool full() const;
     qint64 recordingBytes() const;  // captured so far
 
-    // Ends the capture and finishes the WAV in memory; records record.stop.
+    // Ends the capture and finishes the WAV in memory; records record.stop. A recording that
+    // holds sound is also kept as Temp.wav in the program folder (replacing the last one),
+    // written on a worker; record.temp tells how that went.
     void stop();
+    // Where each finished recording is kept.
+    QString tempPath() const;
+    // Temp.wav is being written.
+    bool keepingTemp() const { return keepingTemp_; }
     // The finished recording (a complete WAV file), empty when there is none.
     const QByteArray& wav() const { return wav_; }
     qint64 dataBytes() const;
@@ -73,8 +79,13 @@ public:
     // already ends in it (letter case ignored).
     static QString targetName(const QString& chosen, SaveFormat format);
 
+signals:
+    // Temp.wav was written (ok) or could not be.
+    void tempKept(bool ok);
+
 private:
     void releasePlayback();
+    void keepAsTemp(const QByteArray& wav);
 
     core::Services& services_;
     std::shared_ptr<RecordingBuffer> buffer_;
@@ -82,6 +93,8 @@ private:
     platform::AudioHandle playback_ = 0;
     QByteArray wav_;
     bool saving_ = false;
+    bool keepingTemp_ = false;
+    QByteArray nextTemp_;  // a recording finished while Temp.wav was being written: next
 };
 
 // Runs on a worker: writes `wav` as `target` (WAV) or encodes it to `target` (MP3).

@@ -63,8 +63,11 @@ protected:
     void waitForSave() {
         QElapsedTimer t;
         t.start();
-        while (window->recorder().saving() && t.elapsed() < 60000) clock.advance(0);
+        while ((window->recorder().saving() || window->recorder().keepingTemp()) &&
+               t.elapsed() < 60000)
+            clock.advance(0);
         ASSERT_FALSE(window->recorder().saving());
+        ASSERT_FALSE(window->recorder().keepingTemp());
     }
     QStringList messages() const {
         QStringList texts;
@@ -92,6 +95,9 @@ TEST_F(RecorderTest, OwnOutputRecordedAndSavedAsAWholeWav) {
               QStringLiteral("本程序的声音（朗读和音乐，直接录制）"));
     EXPECT_FALSE(window->bass_stop->isEnabled());
     EXPECT_FALSE(window->bass_play->isEnabled());
+    // Where each finished recording is kept.
+    const QString temp = dir.filePath("Temp.wav");
+    EXPECT_EQ(window->Edit1->text(), QDir::toNativeSeparators(temp));
 
     playTone();
     window->bass_rec1->click();
@@ -136,9 +142,16 @@ TEST_F(RecorderTest, OwnOutputRecordedAndSavedAsAWholeWav) {
     EXPECT_EQ(save[0]["file"].toString(), saved);
     EXPECT_EQ(save[0]["format"].toString(), "wav");
     EXPECT_EQ(save[0]["status"].toString(), "ok");
-    // No temporary file is left beside it.
+    // The recording is also kept whole as Temp.wav; no temporary file is left beside them.
+    QFile kept(temp);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), wav);
+    const auto keptEvents = trace.events("record.temp");
+    ASSERT_EQ(keptEvents.size(), 1u);
+    EXPECT_EQ(keptEvents[0]["file"].toString(), temp);
+    EXPECT_EQ(keptEvents[0]["status"].toString(), "ok");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{"tone.wav", "晨会 录音.wav"}));
+              (QStringList{"Temp.wav", "tone.wav", "晨会 录音.wav"}));
 
     // The recording plays back, from its start.
     EXPECT_TRUE(window->bass_play->isEnabled());
@@ -217,7 +230,8 @@ TEST_F(RecorderTest, BadCasesAreToldAndNothingHalfWrittenIsLeft) {
         messages()[0].startsWith(QStringLiteral("MP3编码器 lame 出错（No space left on device）")))
         << messages()[0].toStdString();
     EXPECT_EQ(trace.events("record.save").back()["status"].toString(), "encoder");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tone.wav"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"Temp.wav", "tone.wav"}));
 }
 
 TEST_F(RecorderTest, ClosingDuringARecordingDiscardsIt) {
