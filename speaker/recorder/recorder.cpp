@@ -105,7 +105,7 @@ void Recorder::keepAsTemp(const QByteArray& wav) {
     const QString path = tempPath();
     std::function<void()> task = [self, wav, path] {
         common::takeOver(&kTempKey);
-        const bool ok = platform::writeFileWhole(path, wav);
+        const bool ok = common::writeFileWhole(path, wav);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, ok, path] {
