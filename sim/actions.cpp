@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -89,15 +91,22 @@ bool perform(QObject* target) {
     return false;
 }
 
+// As a person types over the whole text: the text counts as changed.
+void typeOver(QTextDocument* document, const QString& value) {
+    QTextCursor c(document);
+    c.select(QTextCursor::Document);
+    c.insertText(value);
+}
+
 bool assign(QObject* target, const QString& value) {
     bool isInt = false;
     const int number = value.trimmed().toInt(&isInt);
     if (auto* e = qobject_cast<QLineEdit*>(target)) {
         e->setText(value);
     } else if (auto* t = qobject_cast<QTextEdit*>(target)) {
-        t->setPlainText(value);
+        typeOver(t->document(), value);
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(target)) {
-        p->setPlainText(value);
+        typeOver(p->document(), value);
     } else if (auto* te = qobject_cast<QDateTimeEdit*>(target)) {
         QTime time = QTime::fromString(value.trimmed(), QStringLiteral("HH:mm:ss"));
         if (!time.isValid()) time = QTime::fromString(value.trimmed(), QStringLiteral("HH:mm"));

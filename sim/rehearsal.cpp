@@ -62,9 +62,8 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
     platform::Trace& trace = runtime.trace();
     trace.addSink(sink);
     core::Services& services = runtime.services();
-    services.openUrl = [&trace](const QUrl& url) {
+    services.openUrl = [&trace](const QUrl& url, const std::function<void(const QString&)>&) {
         trace.record(QStringLiteral("open"), {{QStringLiteral("url"), url.toString()}});
-        return true;
     };
     services.quit = stop;
     // Random play orders follow the seed, so the same script plays the same tracks again.

@@ -14,16 +14,22 @@ QString memoryText(qint64 kb) {
     return digits + QStringLiteral(" KB");
 }
 
+QString versionText() {
+    // The build's version, the same as the package's.
+    return QStringLiteral("Quilla V") + QStringLiteral(QUILLA_VERSION);
+}
+
 Tf_about::Tf_about(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("f_about"));
     setWindowTitle(QStringLiteral("Quilla"));
     const auto mem = platform::memoryStatus();
-    versionLabel = new QLabel(QStringLiteral("Quilla V5.9.6"), this);
+    versionLabel = new QLabel(versionText(), this);
+    versionLabel->setObjectName(QStringLiteral("versionLabel"));
     memoryLabel = new QLabel(QStringLiteral("物理内存:") + memoryText(mem.totalKb), this);
     memoryLabel->setObjectName(QStringLiteral("memoryLabel"));
-    loadLabel = new QLabel(QStringLiteral("使用内存:") + QString::number(mem.loadPercent) +
-                               QStringLiteral(" %"),
-                           this);
+    loadLabel = new QLabel(
+        QStringLiteral("使用内存:") + QString::number(mem.loadPercent) + QStringLiteral(" %"),
+        this);
     loadLabel->setObjectName(QStringLiteral("loadLabel"));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OKButton"));

@@ -16,6 +16,9 @@ public:
     QLabel* loadLabel;    // "使用内存:" load in percent
 };
 
+// "Quilla V" + the version of the build (the package's).
+QString versionText();
+
 // 16777216 → "16,777,216 KB"
 QString memoryText(qint64 kb);
 

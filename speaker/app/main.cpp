@@ -6,6 +6,7 @@
 #include "platform/clock/realclock.h"
 #include "platform/prompter/prompter.h"
 #include "platform/system/autostart.h"
+#include "platform/system/desktopopen.h"
 #include "platform/system/power.h"
 #include "platform/system/singleinstance.h"
 #include "speaker/app/mainwindow.h"
@@ -15,7 +16,6 @@
 #include "speaker/app/windows.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QStandardPaths>
 
 int main(int argc, char** argv) {
@@ -37,7 +37,12 @@ int main(int argc, char** argv) {
     app::Runtime runtime(clock, prompter, folder.path, platform::makePulseAudioEngine(clock));
     runtime.writeAsRunLog();
     core::Services& services = runtime.services();
-    services.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    services.openUrl = [](const QUrl& url, std::function<void(const QString&)> failed) {
+        platform::openWithDesktop(url, QCoreApplication::instance(),
+                                  [failed](bool opened, const QString& why) {
+                                      if (!opened && failed) failed(why);
+                                  });
+    };
     // exit(), not quit(): Qt's quit() first asks every window to close, and the main window's
     // close box only minimises, so the request would be refused and the program keep running.
     // Queued: a shutdown at the first tick asks to end before the event loop runs.

@@ -6,6 +6,7 @@
 #include "controls/ledfont.h"
 #include "controls/notbuilt.h"
 #include "controls/smallwidgets.h"
+#include "controls/timefield.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/clockwatch.h"
 #include "platform/clock/moments.h"
@@ -49,6 +50,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -229,7 +231,7 @@ void Tf_speaker::buildMenus() {
     addAction(settings, "N28", QStringLiteral("居中       (&C)"), false);
     addAction(settings, "N29", QStringLiteral("右对齐     (&R)"), false);
     settings->addSeparator();
-    addAction(settings, "N63", QStringLiteral("系统设置"), false);
+    addAction(settings, "N63", QStringLiteral("朗读设置"), false);
 
     auto* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     help->setObjectName(QStringLiteral("MenuHelp"));
@@ -320,7 +322,7 @@ void Tf_speaker::buildToolbar(QWidget* page, QLayout* into) {
                   controls::Glyph::Top, false);
     addToolButton(row, "SB_bott", QStringLiteral("移到文章最后面"), QStringLiteral("文末"),
                   controls::Glyph::Bottom, false);
-    addToolButton(row, "sb_delay", QStringLiteral("系统设置"), QStringLiteral("设置"),
+    addToolButton(row, "sb_delay", QStringLiteral("朗读设置"), QStringLiteral("设置"),
                   controls::Glyph::Settings, false);
     addToolButton(row, "SB_time", QStringLiteral("插入日期时间"), QStringLiteral("日期"),
                   controls::Glyph::DateTime, false);
@@ -417,6 +419,11 @@ void Tf_speaker::buildBellPage() {
     channel_ = std::make_unique<bells::PlaybackChannel>(
         services_, bells::ChannelHooks{status, openCheck}, TabSheet2);
     TrackBar4 = channel_->bar()->TrackBar4;
+    // A file that played out is no longer shown as playing ("自动播放", its path).
+    connect(channel_.get(), &bells::PlaybackChannel::playedOut, this, [this] {
+        setStatusText(1, common::dateWeekText(services_.clock->now().date()));
+        if (editor_) setStatusText(2, editor_->shownPath());
+    });
     top->addWidget(channel_->bar(), 1);
     layout->addLayout(top);
     auto* split = new QHBoxLayout;
@@ -461,7 +468,7 @@ void Tf_speaker::buildSettingsPage() {
     auto* shut = named(new QGroupBox(QStringLiteral("关机设定")), "GroupBox2");
     auto* shutLayout = new QVBoxLayout(shut);
     CheckBox5 = named(new QCheckBox(QStringLiteral("定时关机")), "CheckBox5");
-    TimeEdit1 = named(new QTimeEdit(QTime(22, 0)), "TimeEdit1");
+    TimeEdit1 = named(new controls::TimeField(QTime(22, 0)), "TimeEdit1");
     TimeEdit1->setDisplayFormat(QStringLiteral("HH:mm"));
     CheckBox6 = named(new QCheckBox(QStringLiteral("关机前五分钟提示")), "CheckBox6");
     thistimes = named(new QRadioButton(QStringLiteral("本次有效")), "thistimes");
@@ -500,7 +507,7 @@ void Tf_speaker::buildSettingsPage() {
     Grid3 = named(new QTableView, "Grid3");
     holLayout->addWidget(Grid3);
     holidays->setEnabled(false);
-    grid->addWidget(holidays, 1, 0);
+    grid->addWidget(holidays, 1, 0, 2, 1);  // tall enough for eight dates
 
     auto* volume = named(new QGroupBox(QStringLiteral("运行本软件时电脑音量")), "GroupBox5");
     auto* volLayout = new QVBoxLayout(volume);
@@ -517,7 +524,7 @@ void Tf_speaker::buildSettingsPage() {
     delayLayout->addRow(chk_delay1, S_delay1);
     delayLayout->addRow(QStringLiteral("※"), S_delay2);
     controls::markNotBuilt(delays);
-    grid->addWidget(delays, 2, 0);
+    grid->addWidget(delays, 2, 1);
 
     connect(RzPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (RzPageControl1->widget(index) == TabSheet3) TabSheet3Show();
@@ -737,7 +744,9 @@ void Tf_speaker::closeEvent(QCloseEvent* event) {
 }
 
 void Tf_speaker::SB_closeClick() {
-    if (!windows_ || !services::askPassword(services_, *windows_->f_password)) return;
+    if (!windows_ ||
+        !services::askPassword(services_, *windows_->f_password, QStringLiteral("确定退出")))
+        return;
     if (stopReading) stopReading();
     if (Memo1->document()->isModified() &&
         services_.prompter->askyesno(QStringLiteral("文章已被修改，要保存吗？"))) {
@@ -754,14 +763,24 @@ void Tf_speaker::SB_panelClick() {
 
 void Tf_speaker::N31Click() {
     const QString help = services_.programFile(QStringLiteral("speaker.html"));
-    if (QFileInfo::exists(help) && services_.openUrl &&
-        services_.openUrl(QUrl::fromLocalFile(help)))
+    // No program could show it (or the file is missing): our own window, never nothing.
+    auto ownWindow = [this, help](const QString& why) {
+        if (!helpWindow_) helpWindow_ = new Tf_help(this);
+        helpWindow_->showFile(help);
+        helpWindow_->show();
+        helpWindow_->raise();
+        if (!why.isEmpty())
+            setStatusText(
+                3, QStringLiteral("帮助在程序自己的窗口中显示（") + why + QStringLiteral("）"));
+    };
+    if (!QFileInfo::exists(help) || !services_.openUrl) {
+        ownWindow(QString());
         return;
-    // No program opened it (or the file is missing): our own window, never nothing.
-    if (!helpWindow_) helpWindow_ = new Tf_help(this);
-    helpWindow_->showFile(help);
-    helpWindow_->show();
-    helpWindow_->raise();
+    }
+    QPointer<Tf_speaker> self(this);
+    services_.openUrl(QUrl::fromLocalFile(help), [self, ownWindow](const QString& why) {
+        if (self) ownWindow(why);
+    });
 }
 
 void Tf_speaker::N32Click() {

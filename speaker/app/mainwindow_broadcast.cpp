@@ -11,6 +11,7 @@
 #include "speaker/core/dm.h"
 #include "speaker/core/prefvalues.h"
 #include "speaker/core/services.h"
+#include "speaker/editor/documenteditor.h"
 #include "speaker/services/password.h"
 #include "speaker/speech/manualreading.h"
 
@@ -28,6 +29,13 @@ namespace app {
 void Tf_speaker::buildTextSchedule() {
     broadcast::TextScheduler::Hooks hooks;
     hooks.memo = Memo1;
+    // A scheduled reading shows the plan's text; the document comes back when the plan ends.
+    hooks.showPlanText = [this](const QString& title, const QString& text) {
+        if (editor_) editor_->showPlanText(title, text, true);
+    };
+    hooks.planEnded = [this] {
+        if (editor_) editor_->planEnded();
+    };
     hooks.reading = reading_.get();
     hooks.voices = [this] { return voicePanel_; };
     hooks.notextday = [this] { return notextday; };
@@ -70,6 +78,7 @@ void Tf_speaker::buildHolidays() {
     hooks.confirmPassword = [this] {
         return windows_ && services::askPassword(services_, *windows_->f_password);
     };
+    hooks.status = [this](const QString& text) { setStatusText(3, text); };
     hooks.addDialog = [this]() -> QDialog* {
         return windows_ ? windows_->faddholiday.get() : nullptr;
     };

@@ -7,6 +7,7 @@
 #include "speaker/app/windows.h"
 #include "speaker/broadcast/textscheduler.h"
 #include "speaker/core/services.h"
+#include "speaker/editor/documenteditor.h"
 #include "speaker/plans/plancommands.h"
 #include "speaker/plans/smalldialogs.h"
 #include "speaker/services/password.h"
@@ -45,6 +46,11 @@ void Tf_speaker::buildPlans() {
     };
     h.saveDocument = [this] {
         if (saveDocument) saveDocument();
+    };
+    h.showCurrentPlan = [this] {
+        if (editor_ && textScheduler_)
+            editor_->showPlanText(textScheduler_->currentPlanTitle(),
+                                  textScheduler_->currentPlanContent(), false);
     };
     h.gettodaydata = [this] {
         if (textScheduler_) textScheduler_->gettodaydata();

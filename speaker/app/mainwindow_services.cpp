@@ -112,9 +112,10 @@ void Tf_speaker::applySystemVolume() {
 }
 
 void Tf_speaker::BitBtn2Click() {
-    // Applied at the next start, as the label of the group says.
     core::Preferences prefs = services_.preferences();
     prefs.writeInt(core::pref::Default_Voice, TrackBar5->value());
+    // Also at once: a saved 80 that leaves the computer at 90 % reads as a fault.
+    applySystemVolume();
     services_.tellSaved(prefs);
 }
 

@@ -63,8 +63,18 @@ void Tf_speaker::buildShutdown() {
 
 void Tf_speaker::SpeedButton1Click() {
     if (!windows_ || !services::askPassword(services_, *windows_->f_password)) return;
-    shutdown_->save(CheckBox5->isChecked(), TimeEdit1->time(), CheckBox6->isChecked(),
-                    alltimes->isChecked());
+    using Result = services::ShutdownControl::SaveResult;
+    const Result result = shutdown_->save(CheckBox5->isChecked(), TimeEdit1->time(),
+                                          CheckBox6->isChecked(), alltimes->isChecked());
+    // Every outcome is told, also the ones without a box.
+    const QString time = TimeEdit1->time().toString(QStringLiteral("HH:mm"));
+    setStatusText(
+        3, result == Result::Disarmed ? QStringLiteral("关机设定已保存：不定时关机")
+           : result == Result::Saved
+               ? QStringLiteral("关机设定已保存：%1 %2 关机")
+                     .arg(alltimes->isChecked() ? QStringLiteral("每天") : QStringLiteral("本次"),
+                          time)
+               : QStringLiteral("关机设定未保存"));
 }
 
 void Tf_speaker::SB_schClick() {

@@ -1,4 +1,4 @@
-// The main window's speech settings: the settings dialog (toolbar 系统设置, menu 系统设置), the
+// The main window's speech settings: the settings dialog (toolbar 设置, menu 朗读设置), the
 // add-mark dialog, the reading-pause group of the settings page, the date format chooser and
 // the editor's mark-insertion commands.
 #include "speaker/app/mainwindow.h"

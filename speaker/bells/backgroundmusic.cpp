@@ -229,7 +229,8 @@ void BackgroundMusic::bj_playClick() {
     channel_.manualplay = true;
     channel_.Cycle_timer().stop();
     const QString path = QDir(folder_).filePath(files_.at(bjindex));
-    if (status_) status_(3, path);
+    // Named as the list names it: the track, not the folders of the installation before it.
+    if (status_) status_(3, QStringLiteral("背景音乐：") + files_.at(bjindex));
     bjvolume = readingVolume_;
     wakeFader();
     stream_ = 0;

@@ -148,12 +148,15 @@ void PlaybackChannel::open(const QString& given, int volume, bool repeat) {
     applyVolume(applied);
     engine_->play(mp3stream);
     playing_ = true;
+    endTold_ = false;
     if (!repeat) cycleplay = false;
     cycleTimer_->start();
     bar_->Label31->setVisible(true);
     if (!repeat && Timer5_) Timer5_->stop();
     status(3, QString());
-    status(2, path);
+    // A shipped sound is named as in the timetable, without the program folder before it.
+    const QString inProgram = QDir(services_.programDir).relativeFilePath(path);
+    status(2, inProgram.startsWith(QLatin1String("..")) ? path : inProgram);
     if (services_.trace)
         services_.trace->record(QStringLiteral("channel.play"),
                                 {{"file", path}, {"volume", applied}});
@@ -245,7 +248,16 @@ void PlaybackChannel::Cycle_timerTimer() {
     const int whole = static_cast<int>(std::trunc(pos));
     bar_->Label31->setText(progressText(whole, mp3length));
     bar_->TrackBar3->setValue(whole);
-    if (!trackEnded() || !cycleplay) return;
+    if (!trackEnded()) return;
+    if (!cycleplay) {
+        // Played out: what the status bar said of it is no longer true.
+        if (playing_ && !endTold_) {
+            endTold_ = true;
+            status(2, QString());
+            emit playedOut();
+        }
+        return;
+    }
     bassplay1(loopfile, itemvolume);
     if (hasStream()) return;
     // The loop's file is gone or damaged (the channel has said so): the loop ends now, not at

@@ -114,6 +114,9 @@ signals:
     // The file of a loop did not open again at its end (removed, renamed or damaged while it
     // played; `reason` as in channel.fail): the loop has ended, the channel is stopped.
     void loopBroken(const QString& reason);
+    // The stream played to its end and nothing follows on the channel: what the status bar
+    // said about it is no longer true.
+    void playedOut();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -137,6 +140,7 @@ private:
     platform::Timer* bj_timer1_ = nullptr;
     QString currentFile_;
     bool playing_ = false;  // we started it and have not paused or stopped it since
+    bool endTold_ = false;  // playedOut was emitted for the stream that plays
 };
 
 }  // namespace bells

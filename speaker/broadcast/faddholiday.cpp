@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -43,6 +44,10 @@ Tfaddholiday::Tfaddholiday(core::Dataset& holidays, platform::Clock& clock, QWid
     buttons->addWidget(BitBtn1);
     buttons->addWidget(controls::closeButton(this, QStringLiteral("关闭")));
     layout->addRow(buttons);
+    lb_added = new QLabel(this);
+    lb_added->setObjectName(QStringLiteral("lb_added"));
+    lb_added->setStyleSheet(QStringLiteral("color: darkgreen;"));
+    layout->addRow(lb_added);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(BitBtn1, &QPushButton::clicked, this, &Tfaddholiday::BitBtn1Click);
     DateTime1->setDate(clock_.now().date());
@@ -51,6 +56,7 @@ Tfaddholiday::Tfaddholiday(core::Dataset& holidays, platform::Clock& clock, QWid
 void Tfaddholiday::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     DateTime1->setDate(clock_.now().date());
+    lb_added->clear();
 }
 
 void Tfaddholiday::BitBtn1Click() {
@@ -62,7 +68,16 @@ void Tfaddholiday::BitBtn1Click() {
     ds_.setField(QStringLiteral("txt"), chk_txt->isChecked());
     ds_.setField(QStringLiteral("mp3"), chk_mp3->isChecked());
     ds_.setField(QStringLiteral("remark"), Edit1->text());
-    if (!ds_.post()) ds_.cancel();
+    if (!ds_.post()) {
+        ds_.cancel();
+        lb_added->setText(QStringLiteral("未能增加（见上一条提示）"));
+        return;
+    }
+    // Said here, as the dialog stays open for the next date.
+    lb_added->setText(QStringLiteral("已增加：") +
+                      DateTime1->date().toString(QStringLiteral("yyyy-MM-dd")) +
+                      (Edit1->text().isEmpty() ? QString() : QStringLiteral(" ") + Edit1->text()) +
+                      QStringLiteral("，可继续增加或关闭"));
 }
 
 }  // namespace broadcast

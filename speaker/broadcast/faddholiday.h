@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +30,7 @@ public:
     QCheckBox* chk_txt;
     QCheckBox* chk_mp3;
     QPushButton* BitBtn1;
+    QLabel* lb_added;  // what the last "增加" stored
 
     // Appends one row: the picker's date (with the time of day it was set at), the two boxes
     // and the remark as typed.

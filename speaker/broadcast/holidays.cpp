@@ -16,6 +16,7 @@ namespace broadcast {
 
 namespace {
 constexpr auto kMoneyGreen = "#C0DCC0";
+constexpr int kRowsInSight = 8;
 
 QString dateText(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
@@ -99,6 +100,7 @@ HolidayList::HolidayList(core::Services& services, core::Dataset& holidays, Hook
       model_(holidays, *services.prompter) {
     // An edited list takes effect at once, so a date entered for today silences today.
     connect(&ds_, &core::Dataset::afterPost, this, &HolidayList::evaluate);
+    connect(&ds_, &core::Dataset::afterPost, this, &HolidayList::showCurrent);
     connect(&ds_, &core::Dataset::afterDelete, this, &HolidayList::evaluate);
 }
 
@@ -113,7 +115,18 @@ void HolidayList::attach(QTableView* grid) {
         QStringLiteral("QHeaderView::section { background: %1; }")
             .arg(QString::fromLatin1(kMoneyGreen)));
     grid->installEventFilter(this);
+    // At least eight rows in sight, so a date just added is seen among its neighbours.
+    grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
+                           kRowsInSight * grid->verticalHeader()->defaultSectionSize() +
+                           2 * grid->frameWidth());
     lock();
+}
+
+void HolidayList::showCurrent() {
+    if (!grid_ || ds_.row() < 0) return;
+    const QModelIndex index = model_.index(ds_.row(), HolidayGridModel::ColRemark);
+    grid_->setCurrentIndex(index);
+    grid_->scrollTo(index);
 }
 
 void HolidayList::lock() {
@@ -128,12 +141,20 @@ void HolidayList::SB_modiClick() {
         grid_->setEditTriggers(QAbstractItemView::DoubleClicked |
                                QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);
+    if (hooks_.status)
+        hooks_.status(
+            QStringLiteral("不播音日期现在可以修改：双击单元格修改，Ctrl+Delete "
+                           "删除选中的日期；换页后恢复只读"));
 }
 
 void HolidayList::SB_addClick() {
     if (!hooks_.confirmPassword || !hooks_.confirmPassword()) return;
-    if (QDialog* dialog = hooks_.addDialog ? hooks_.addDialog() : nullptr)
-        services_.prompter->exec(*dialog);
+    QDialog* dialog = hooks_.addDialog ? hooks_.addDialog() : nullptr;
+    if (!dialog) return;
+    const int before = ds_.recordCount();
+    services_.prompter->exec(*dialog);
+    if (hooks_.status && ds_.recordCount() > before)
+        hooks_.status(QStringLiteral("已增加 %1 个不播音日期").arg(ds_.recordCount() - before));
 }
 
 void HolidayList::SB_delClick() {

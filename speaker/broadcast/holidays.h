@@ -56,6 +56,7 @@ public:
         std::function<bool()> confirmPassword;              // the password dialog accepted
         std::function<QDialog*()> addDialog;                // faddholiday
         std::function<void(const HolidayFlags&)> setFlags;  // notextday, nomusicday
+        std::function<void(const QString&)> status;         // tells what happened
     };
 
     HolidayList(core::Services& services, core::Dataset& holidays, Hooks hooks,
@@ -84,6 +85,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Makes the dataset's current row (a date just stored) the grid's, in sight.
+    void showCurrent();
+
     core::Services& services_;
     core::Dataset& ds_;
     Hooks hooks_;

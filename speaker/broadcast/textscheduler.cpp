@@ -203,6 +203,11 @@ QString TextScheduler::currentPlanContent() const {
     return list_.cell(view_->currentIndex().row() + 1, L::ColContent);
 }
 
+QString TextScheduler::currentPlanTitle() const {
+    if (!view_ || !view_->currentIndex().isValid()) return {};
+    return list_.cell(view_->currentIndex().row() + 1, L::ColTitle);
+}
+
 // ---------------------------------------------------------------- the step
 
 void TextScheduler::complete(int row, const char* reason) {
@@ -213,6 +218,7 @@ void TextScheduler::complete(int row, const char* reason) {
                             {{QStringLiteral("id"), idOf(row)},
                              {QStringLiteral("title"), list_.at(row, L::ColTitle)},
                              {QStringLiteral("reason"), QString::fromLatin1(reason)}});
+    if (hooks_.planEnded) hooks_.planEnded();
 }
 
 void TextScheduler::setVolumeFrom(int row) {
@@ -375,12 +381,9 @@ void TextScheduler::playplan(int id) {
     s.stopread = true;
 
     const QString text = found ? textOf(q.field(QStringLiteral("memofile"))) : QString();
-    if (hooks_.memo) {
-        hooks_.memo->clear();
-        hooks_.memo->setPlainText(text);
-        hooks_.memo->document()->setModified(false);
-    }
     const int row = idOf(planrow) == id ? planrow : list_.rowOfId(id);
+    if (hooks_.showPlanText)
+        hooks_.showPlanText(row >= 1 ? list_.at(row, L::ColTitle) : QString(), text);
     if (text.trimmed().isEmpty() || !hooks_.reading) {
         // Nothing to read: not busy (unless a stopped reading still winds down), and not
         // offered again while the window is open.

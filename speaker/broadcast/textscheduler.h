@@ -37,7 +37,10 @@ class TextScheduler : public QObject {
 public:
     // What the scheduler reaches outside itself; the window fills it.
     struct Hooks {
-        QTextEdit* memo = nullptr;                    // Memo1
+        QTextEdit* memo = nullptr;  // Memo1
+        // Puts a plan's text (and its title) into Memo1 in place of the document there.
+        std::function<void(const QString& title, const QString& text)> showPlanText;
+        std::function<void()> planEnded;              // a plan that was started is over
         speech::ManualReading* reading = nullptr;     // may be null (no speech engine)
         std::function<speech::VoicePanel*()> voices;  // the voice list (made later); may be null
         std::function<bool()> notextday;              // today is a date without text plans
@@ -75,6 +78,7 @@ public:
     // The id (column 16) of SGrid1's current row, 0 when none; its column 5.
     int currentPlanId() const;
     QString currentPlanContent() const;
+    QString currentPlanTitle() const;
 
     platform::Timer* playtext;
     int planrow = 1;

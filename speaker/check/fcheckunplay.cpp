@@ -97,7 +97,14 @@ void TFcheckunplay::Button8Click() {
 void TFcheckunplay::Button9Click() {
     // The folder may have changed since it was chosen; check what is there now.
     if (folder_.refresh()) folder_.showIn(DefaultListBox1);
-    if (folder_.count() == 0) return;
+    if (folder_.count() == 0) {
+        // Nothing to check: said, so the button never seems dead.
+        Label1->setText(Edit1->text().isEmpty()
+                            ? QStringLiteral("请先点“选择音乐目录”选择要检查的目录")
+                            : QStringLiteral("所选目录中没有 WAV 或 MP3 文件: ") +
+                                  folder_.folder());
+        return;
+    }
     Memo1->clear();
     Label1->setText(QString(41, QLatin1Char(' ')));
     for (int i = 0; i < folder_.count(); ++i) {

@@ -39,8 +39,9 @@ struct Services {
     // the entry starts.
     QString autostartDir;
     QString programPath;
-    // Opens a document or URL with the desktop's default handler.
-    std::function<bool(const QUrl&)> openUrl;
+    // Opens a document or URL with the desktop's default handler; `failed` runs (maybe later,
+    // on the user-interface thread) with the reason when nothing could show it.
+    std::function<void(const QUrl&, std::function<void(const QString& why)> failed)> openUrl;
     // Ends the program (the message loop, or the rehearsal's run).
     std::function<void()> quit;
     // Sounds a tone of `hz` for `ms` without waiting for it.

@@ -13,6 +13,7 @@
 #include "speaker/editor/wordimport.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QJsonObject>
@@ -48,6 +49,11 @@ DocumentEditor::DocumentEditor(core::Services& services, core::DM& dm, const Wid
                                Hooks hooks, QObject* parent)
     : QObject(parent), services_(services), dm_(dm), w_(widgets), hooks_(std::move(hooks)) {}
 
+void DocumentEditor::showPath(const QString& text) {
+    shownPath_ = text;
+    if (w_.showPath) w_.showPath(text);
+}
+
 void DocumentEditor::offerSave() {
     if (w_.memo->document()->isModified() &&
         services_.prompter->askyesno(QStringLiteral("文章已被修改，要保存吗？")))
@@ -72,8 +78,9 @@ void DocumentEditor::N35Click() {
         crlf_ = false;
         w_.memo->clear();
         w_.memo->document()->setModified(false);
+        leavePlan();
     }
-    if (w_.showPath) w_.showPath(QString());
+    showPath(QString());
 }
 
 void DocumentEditor::SB_openClick() {
@@ -87,7 +94,7 @@ void DocumentEditor::SB_openClick() {
         return;
     }
     if (isTextName(path)) {
-        if (loadText(path)) addhistory();
+        if (loadText(path)) addhistory(curfilename_);
         return;
     }
     startImport(path);
@@ -137,16 +144,17 @@ void DocumentEditor::startImport(const QString& path) {
             crlf_ = false;
             fromWord_ = true;
             loaded(path, *text, QStringLiteral("word"));
-            addhistory();
+            addhistory(curfilename_);
         }
         emit importDone();
     });
 }
 
 void DocumentEditor::loaded(const QString& path, const QString& text, const QString& encodingName) {
+    leavePlan();
     w_.memo->setPlainText(text);
     w_.memo->document()->setModified(false);
-    if (w_.showPath) w_.showPath(path);
+    showPath(path);
     caretToStart();
     curfilename_ = path;
     if (services_.trace)
@@ -215,18 +223,96 @@ void DocumentEditor::A2Click() {
     writeTo(choice.path, fromWord_ ? common::TextEncoding::Utf8 : encoding_, crlf_);
 }
 
-void DocumentEditor::addhistory() {
+void DocumentEditor::addhistory(const QString& path) {
     core::Dataset& history = dm_.Q_history();
     const QString now = services_.clock->now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     // The exact name: another file whose name only begins with it is a different entry.
-    if (history.locate(QStringLiteral("filename"), curfilename_)) {
+    if (history.locate(QStringLiteral("filename"), path)) {
         history.setField(QStringLiteral("opendate"), now);
     } else {
         if (!history.append()) return;
-        history.setField(QStringLiteral("filename"), curfilename_);
+        history.setField(QStringLiteral("filename"), path);
         history.setField(QStringLiteral("opendate"), now);
     }
     if (!history.post()) history.cancel();
+}
+
+void DocumentEditor::leavePlan() {
+    showingPlan_ = false;
+    setAside_.reset();
+}
+
+void DocumentEditor::saveAside() {
+    const QString folder = services_.programDir + QStringLiteral("unsaved");
+    const QString path = folder + QStringLiteral("/未保存的文章-") +
+                         services_.clock->now().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                         QStringLiteral(".txt");
+    QString error;
+    const auto bytes =
+        common::encodeText(w_.memo->toPlainText(), common::TextEncoding::Utf8, crlf_);
+    if (!bytes || !QDir().mkpath(folder) || !common::writeFileAtomically(path, *bytes, &error)) {
+        // Not waited for: a scheduled reading goes on; the text still comes back afterwards.
+        services_.prompter->notifywarning(QStringLiteral("未保存的文章不能另存到: ") + path +
+                                          QStringLiteral("\n") + error);
+        return;
+    }
+    addhistory(path);
+    if (w_.history && w_.history->findItems(path, Qt::MatchExactly).isEmpty())
+        w_.history->insertItem(0, path);
+    if (services_.trace)
+        services_.trace->record(QStringLiteral("editor.aside"), {{QStringLiteral("file"), path}});
+}
+
+void DocumentEditor::showPlanText(const QString& title, const QString& text, bool comeBack) {
+    if (!showingPlan_) {
+        // The document as it is now; its unsaved text is also kept on disk, so neither an exit
+        // during the reading nor an edit of the plan's text can lose it.
+        if (w_.memo->document()->isModified()) saveAside();
+        // An empty untitled editor has nothing to come back: the plan's text then stays.
+        if (comeBack && (!curfilename_.isEmpty() || !w_.memo->toPlainText().isEmpty()))
+            setAside_ = Document{w_.memo->toPlainText(),
+                                 curfilename_,
+                                 encoding_,
+                                 crlf_,
+                                 fromWord_,
+                                 w_.memo->document()->isModified(),
+                                 w_.memo->textCursor().position()};
+    } else if (!comeBack) {
+        setAside_.reset();
+    }
+    showingPlan_ = true;
+    curfilename_.clear();
+    fromWord_ = false;
+    encoding_ = common::TextEncoding::Utf8;
+    crlf_ = false;
+    w_.memo->setPlainText(text);
+    w_.memo->document()->setModified(false);
+    showPath(QStringLiteral("播音计划：") + title);
+}
+
+void DocumentEditor::planEnded() {
+    if (!showingPlan_ || !setAside_) return;
+    if (w_.memo->document()->isModified()) {
+        // The plan's text was edited: it stays, as an untitled text.
+        leavePlan();
+        return;
+    }
+    const Document d = std::move(*setAside_);
+    leavePlan();
+    curfilename_ = d.path;
+    encoding_ = d.encoding;
+    crlf_ = d.crlf;
+    fromWord_ = d.fromWord;
+    w_.memo->setPlainText(d.text);
+    w_.memo->document()->setModified(d.modified);
+    QTextCursor c = w_.memo->textCursor();
+    c.setPosition(std::min(d.caret, int(d.text.size())));
+    w_.memo->setTextCursor(c);
+    showPath(d.path);
+    if (services_.trace)
+        services_.trace->record(
+            QStringLiteral("editor.back"),
+            {{QStringLiteral("file"), d.path}, {QStringLiteral("modified"), d.modified}});
 }
 
 void DocumentEditor::ListBox2DblClick() {
@@ -241,7 +327,7 @@ void DocumentEditor::ListBox2DblClick() {
         return;
     }
     if (isTextName(path)) {
-        if (loadText(path)) addhistory();
+        if (loadText(path)) addhistory(curfilename_);
     } else if (isWordName(path)) {
         startImport(path);
     }

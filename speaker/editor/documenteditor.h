@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QListWidget;
 class QTextEdit;
@@ -59,7 +60,21 @@ public:
     void SB_topClick();
     void SB_bottClick();
 
+    // A plan's text in place of the document: untitled and not modified, the status bar names
+    // the plan, so 保存 asks for a name and never writes the plan's text over the document's
+    // file. Unsaved text of the document is first saved aside (a file in the program folder's
+    // `unsaved`, entered in the history list). `comeBack`: the document returns when
+    // planEnded() is called (a scheduled reading); otherwise the plan's text stays.
+    void showPlanText(const QString& title, const QString& text, bool comeBack);
+    // The scheduled plan is over: the document it replaced comes back, unless the plan's text
+    // was changed in the editor meanwhile (the document's unsaved text was saved aside).
+    void planEnded();
+    // The editor shows a plan's text rather than a document.
+    bool showingPlan() const { return showingPlan_; }
+
     const QString& curfilename() const { return curfilename_; }
+    // What the status bar says of the editor's text (its path, or the plan it shows).
+    const QString& shownPath() const { return shownPath_; }
     common::TextEncoding encoding() const { return encoding_; }
     // A Word import is under way (its result arrives later).
     bool importing() const { return importing_; }
@@ -70,14 +85,31 @@ signals:
 
 private:
     void offerSave();
+    // Status bar panel 2 says `text` of the editor's text.
+    void showPath(const QString& text);
     // Loads a text file; false (and a message) when it cannot be, the editor unchanged.
     bool loadText(const QString& path);
     void startImport(const QString& path);
     void loaded(const QString& path, const QString& text, const QString& encodingName);
     // Writes the editor text to `path`; false (and a message) when it could not.
     bool writeTo(const QString& path, common::TextEncoding encoding, bool crlf);
-    void addhistory();
+    void addhistory(const QString& path);
     void caretToStart();
+    // The editor holds a document again (new, open): no plan's text, nothing to come back.
+    void leavePlan();
+    // Writes the editor's unsaved text into the program folder and records it in the history.
+    void saveAside();
+
+    // The document a scheduled plan's text replaced, as it was.
+    struct Document {
+        QString text;
+        QString path;
+        common::TextEncoding encoding = common::TextEncoding::Utf8;
+        bool crlf = false;
+        bool fromWord = false;
+        bool modified = false;
+        int caret = 0;
+    };
 
     core::Services& services_;
     core::DM& dm_;
@@ -88,6 +120,9 @@ private:
     bool crlf_ = false;
     bool fromWord_ = false;  // curfilename_ is a Word document: Save never writes over it
     bool importing_ = false;
+    bool showingPlan_ = false;
+    QString shownPath_;
+    std::optional<Document> setAside_;
 };
 
 }  // namespace editor

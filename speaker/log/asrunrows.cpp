@@ -2,6 +2,9 @@
 
 #include <QFileInfo>
 
+#include <cmath>
+#include <initializer_list>
+
 namespace asrun {
 
 namespace {
@@ -35,7 +38,48 @@ QString reasonText(const QString& reason) {
     return reason;
 }
 
+// A recorded English word as the viewer says it; an unknown word stays as it is.
+QString translated(const QString& word,
+                   std::initializer_list<std::pair<const char*, const char*>> words) {
+    for (const auto& [key, text] : words)
+        if (word == QLatin1String(key)) return QString::fromUtf8(text);
+    return word;
+}
+
+// The message helpers' captions and the buttons that answered them.
+QString captionText(const QString& caption) {
+    return translated(
+        caption,
+        {{"Confirm", "确认"}, {"Information", "提示"}, {"Warning", "警告"}, {"Error", "错误"}});
+}
+QString answerText(const QString& answer) {
+    return translated(answer, {{"none", ""},
+                               {"yes", "是"},
+                               {"no", "否"},
+                               {"ok", "确定"},
+                               {"cancel", "取消"},
+                               {"save", "保存"}});
+}
+
+QString recorderText(const QJsonObject& e, const QString& what) {
+    if (what == QLatin1String("save"))
+        return translated(
+            str(e, "status"),
+            {{"ok", "已保存"}, {"disk", "保存失败（磁盘）"}, {"encoder", "保存失败（编码）"}});
+    return translated(what, {{"play", "播放录音"}});
+}
+
 }  // namespace
+
+QString secondsText(const QString& seconds) {
+    bool ok = false;
+    const double value = seconds.toDouble(&ok);
+    if (!ok) return seconds + QStringLiteral(" 秒");
+    // Tenths are enough for a person; whole seconds stay whole.
+    const double tenths = std::round(value * 10) / 10;
+    return QString::number(tenths, 'f', tenths == std::round(tenths) ? 0 : 1) +
+           QStringLiteral(" 秒");
+}
 
 QString kindName(Kind kind) {
     switch (kind) {
@@ -160,10 +204,9 @@ std::vector<Row> describe(const std::vector<QJsonObject>& events, Summary* summa
         } else if (ev == QLatin1String("record.start")) {
             add(Kind::Recording, str(e, "input"), QStringLiteral("开始录音"));
         } else if (ev == QLatin1String("record.stop")) {
-            add(Kind::Recording, QStringLiteral("%1 秒").arg(str(e, "seconds")),
-                QStringLiteral("停止录音"));
+            add(Kind::Recording, secondsText(str(e, "seconds")), QStringLiteral("停止录音"));
         } else if (ev.startsWith(QLatin1String("record."))) {
-            add(Kind::Recording, fileName(str(e, "file")), ev.mid(7));
+            add(Kind::Recording, fileName(str(e, "file")), recorderText(e, ev.mid(7)));
         } else if (ev == QLatin1String("shutdown") || ev == QLatin1String("shutdown.warn") ||
                    ev == QLatin1String("task.stop")) {
             add(Kind::Shutdown,
@@ -174,10 +217,10 @@ std::vector<Row> describe(const std::vector<QJsonObject>& events, Summary* summa
                                       ? QStringLiteral(" ") + str(e, "reason")
                                       : QString()));
         } else if (ev == QLatin1String("message")) {
-            const QString answer = str(e, "answer");
             add(Kind::Message,
-                firstWords(str(e, "caption") + QStringLiteral("：") + str(e, "text"), 40),
-                answer == QLatin1String("none") ? QString() : answer);
+                firstWords(captionText(str(e, "caption")) + QStringLiteral("：") + str(e, "text"),
+                           40),
+                answerText(str(e, "answer")));
         } else if (ev == QLatin1String("start")) {
             add(Kind::Message, QStringLiteral("程序启动"), QString());
         } else if (ev == QLatin1String("exit")) {
@@ -185,11 +228,9 @@ std::vector<Row> describe(const std::vector<QJsonObject>& events, Summary* summa
         } else if (ev == QLatin1String("datechange")) {
             add(Kind::Message, QStringLiteral("日期变更：") + str(e, "date"), QString());
         } else if (ev == QLatin1String("clock.jump")) {
-            add(Kind::Message, QStringLiteral("系统时间调整"),
-                QStringLiteral("%1 秒").arg(str(e, "seconds")));
+            add(Kind::Message, QStringLiteral("系统时间调整"), secondsText(str(e, "seconds")));
         } else if (ev == QLatin1String("clock.resume")) {
-            add(Kind::Message, QStringLiteral("休眠后恢复"),
-                QStringLiteral("%1 秒").arg(str(e, "seconds")));
+            add(Kind::Message, QStringLiteral("休眠后恢复"), secondsText(str(e, "seconds")));
         } else if (ev.endsWith(QLatin1String(".fail")) || ev == QLatin1String("db.error") ||
                    ev == QLatin1String("prefs.problem") ||
                    (ev == QLatin1String("export") && str(e, "result") != QLatin1String("ok"))) {

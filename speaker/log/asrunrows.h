@@ -40,6 +40,8 @@ std::vector<Row> describe(const std::vector<QJsonObject>& events, Summary* summa
 
 // The first words of a text, on one line.
 QString firstWords(const QString& text, int chars = 24);
+// A number of seconds as a person reads it: "5.8 秒", "60 秒".
+QString secondsText(const QString& seconds);
 
 // The table's column titles.
 QStringList columnTitles();

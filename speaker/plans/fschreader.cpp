@@ -1,14 +1,15 @@
 #include "speaker/plans/fschreader.h"
 
 #include "common/textfile.h"
+#include "controls/timefield.h"
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
 #include "platform/store/database.h"
 #include "speaker/core/dataset.h"
 #include "speaker/core/dm.h"
+#include "speaker/core/fieldcolumns.h"
 #include "speaker/core/preferences.h"
 #include "speaker/core/services.h"
-#include "speaker/core/fieldcolumns.h"
 #include "speaker/plans/plandelegates.h"
 #include "speaker/plans/xlsxexport.h"
 #include "speaker/speech/readers.h"
@@ -56,9 +57,7 @@ QSpinBox* spin(const char* name, int min, int max, int value) {
 }
 
 QTimeEdit* timeBox(const char* name) {
-    auto* t = named(new QTimeEdit, QString::fromLatin1(name));
-    t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    return t;
+    return named(new controls::TimeField, QString::fromLatin1(name));
 }
 
 std::vector<core::FieldColumn> planColumns() {
@@ -106,7 +105,8 @@ Tfschreader::Tfschreader(core::Services& services, core::DM& dm, Hooks hooks, QW
     resize(1000, 530);
 
     plansModel_ = new core::FieldColumns(dm_.Q_draft(), planColumns(), *services_.prompter, this);
-    textsModel_ = new core::FieldColumns(dm_.Q_textfile(), textColumns(), *services_.prompter, this);
+    textsModel_ =
+        new core::FieldColumns(dm_.Q_textfile(), textColumns(), *services_.prompter, this);
 
     auto* outer = new QHBoxLayout(this);
     auto* left = new QWidget(this);

@@ -117,8 +117,7 @@ void PlanCommands::N1Click() {
         prompter_.askyesno(QStringLiteral("文章已被修改，要保存吗？")) && hooks_.saveDocument)
         hooks_.saveDocument();
     if (hooks_.requestStop) hooks_.requestStop();
-    memo_->setPlainText(hooks_.currentPlanContent ? hooks_.currentPlanContent() : QString());
-    memo_->document()->setModified(false);
+    if (hooks_.showCurrentPlan) hooks_.showCurrentPlan();
 }
 
 }  // namespace plans

@@ -38,6 +38,8 @@ public:
         std::function<void()> stopReading;            // the toolbar's Stop
         std::function<void()> requestStop;            // raise `stopread`
         std::function<void()> saveDocument;           // the document save command
+        // Puts the current plan's text into the editor in place of the document.
+        std::function<void()> showCurrentPlan;
         std::function<void()> gettodaydata;
         std::function<void()> chkhaveplayed1;
     };

@@ -105,12 +105,12 @@ TFrecunit1::TFrecunit1(core::Services& services, Hooks hooks, QWidget* parent, q
     auto* help = new QVBoxLayout(helpPage);
     Memo1 = named(new QPlainTextEdit(helpPage), "Memo1");
     Memo1->setReadOnly(true);
+    // One line per button, wrapped by the box itself rather than at fixed places.
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setPlainText(
         QStringLiteral("录音：指录制电脑发出的声音。\n"
-                       "朗读、录音：指Vesko先朗读随后录制\n"
-                       "声音。\n"
-                       "音乐、朗读、录音：指先播放音乐背景，然\n"
-                       "后朗读，最后录音。"));
+                       "朗读、录音：指本程序先开始朗读，随后录制声音。\n"
+                       "音乐、朗读、录音：指先播放背景音乐，然后朗读，最后录音。"));
     help->addWidget(Memo1, 1);
     Button4 = named(new QPushButton(QStringLiteral("查看录音设置帮助     "), helpPage), "Button4");
     help->addWidget(Button4, 0, Qt::AlignRight);
@@ -292,9 +292,17 @@ void TFrecunit1::Button4Click() {
     if (copied)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                         QFileDevice::ReadOther | QFileDevice::ReadGroup);
-    if (!copied || !services_.openUrl || !services_.openUrl(QUrl::fromLocalFile(path)))
-        services_.prompter->showwarning(QStringLiteral("不能打开录音设置帮助：") +
-                                        QDir::toNativeSeparators(path));
+    const QString cannot =
+        QStringLiteral("不能打开录音设置帮助：") + QDir::toNativeSeparators(path);
+    if (!copied || !services_.openUrl) {
+        services_.prompter->showwarning(cannot);
+        return;
+    }
+    QPointer<TFrecunit1> self(this);
+    services_.openUrl(QUrl::fromLocalFile(path), [self, cannot](const QString& why) {
+        // Later, from the opener: not waited for.
+        if (self) self->services_.prompter->notifywarning(cannot + QStringLiteral("\n") + why);
+    });
 }
 
 void TFrecunit1::Timer1Timer() {

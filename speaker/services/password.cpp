@@ -33,7 +33,8 @@ Tf_password::Tf_password(core::Services& services, QWidget* parent)
     Button1 = new QPushButton(QStringLiteral("确认"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
-    Button2 = new QPushButton(QStringLiteral("退出"), this);
+    // The box cancels the action it guards (leaving the program, too): it says so.
+    Button2 = new QPushButton(QStringLiteral("取消"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setAutoDefault(false);
 
@@ -53,7 +54,9 @@ Tf_password::Tf_password(core::Services& services, QWidget* parent)
 }
 
 void Tf_password::showEvent(QShowEvent* event) {
-    Label1->setText(QStringLiteral("初始密码为空"));
+    // The hint of a fresh installation, only while no password is set.
+    Label1->setText(storedPassword(services_).isEmpty() ? QStringLiteral("初始密码为空")
+                                                        : QStringLiteral("请输入程序密码"));
     pwdok = false;
     Edit1->clear();
     Edit1->setFocus();
@@ -78,8 +81,9 @@ void Tf_password::Button1Click() {
     accept();
 }
 
-bool askPassword(core::Services& services, Tf_password& dialog) {
+bool askPassword(core::Services& services, Tf_password& dialog, const QString& confirmText) {
     dialog.pwdok = false;
+    dialog.Button1->setText(confirmText);
     services.prompter->exec(dialog);
     return dialog.pwdok;
 }

@@ -25,7 +25,7 @@ public:
     QLabel* Label1;
     QLineEdit* Edit1;
     QPushButton* Button1;  // 确认
-    QPushButton* Button2;  // 退出
+    QPushButton* Button2;  // 取消
 
     void Button1Click();
 
@@ -38,7 +38,9 @@ private:
 };
 
 // Shows the dialog modally through the prompter; true only when the stored password was typed.
-bool askPassword(core::Services& services, Tf_password& dialog);
+// `confirmText` names what the confirm button does ("确定退出" before leaving the program).
+bool askPassword(core::Services& services, Tf_password& dialog,
+                 const QString& confirmText = QStringLiteral("确认"));
 
 // The stored password (empty when none is set).
 QString storedPassword(const core::Services& services);

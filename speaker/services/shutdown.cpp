@@ -1,5 +1,6 @@
 #include "speaker/services/shutdown.h"
 
+#include "controls/timefield.h"
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
 #include "platform/system/power.h"
@@ -199,7 +200,7 @@ Tf_sch::Tf_sch(core::Services& services, ShutdownControl& control, QWidget* pare
     setModal(true);
     StaticText1 = new QLabel(QStringLiteral("任务时间："), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    TimeEdit1 = new QTimeEdit(this);
+    TimeEdit1 = new controls::TimeField(this);
     TimeEdit1->setObjectName(QStringLiteral("TimeEdit1"));
     TimeEdit1->setDisplayFormat(QStringLiteral("HH:mm"));
     RadioButton1 = new QRadioButton(QStringLiteral("停止朗读"), this);

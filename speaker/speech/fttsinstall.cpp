@@ -91,12 +91,17 @@ TFttsinstall::TFttsinstall(core::Services& services, QWidget* parent)
         grid->addWidget(listen[i], i, 2);
     }
     layout->addLayout(grid);
+    // Always in place beside 关闭, usable while a sample plays: a button that appeared would
+    // push the explanation out of the window.
     BitBtn5 = new QPushButton(QStringLiteral("停止"), this);
     BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
-    BitBtn5->hide();
+    BitBtn5->setEnabled(false);
     connect(BitBtn5, &QPushButton::clicked, this, &TFttsinstall::BitBtn5Click);
-    layout->addWidget(BitBtn5, 0, Qt::AlignRight);
-    layout->addWidget(controls::closeButton(this, QStringLiteral("关闭")), 0, Qt::AlignRight);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn5);
+    buttons->addWidget(controls::closeButton(this, QStringLiteral("关闭")));
+    layout->addLayout(buttons);
     CheckBox1 = new QCheckBox(QStringLiteral("下次运行时不显示本画面"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     layout->addWidget(CheckBox1);
@@ -134,11 +139,12 @@ void TFttsinstall::play(int row) {
     if (!sample_) return;
     services_.audio->setVolume(sample_, 0.8f);
     services_.audio->play(sample_);
-    BitBtn5->show();
+    BitBtn5->setEnabled(true);
 }
 
 void TFttsinstall::BitBtn5Click() {
     stopSample();
+    BitBtn5->setEnabled(false);
 }
 
 }  // namespace speech

@@ -156,7 +156,8 @@ void ManualReading::btn_enable() {
 void ManualReading::showcaretpos() {
     const QTextCursor c = w_.memo->textCursor();
     const QTextBlock block = c.block();
-    const int column = common::gbkOffset(block.text(), c.positionInBlock()) + 1;
+    // In characters, as a person counts them (a Chinese character is one column, not two).
+    const int column = c.positionInBlock() + 1;
     if (w_.setStatusText)
         w_.setStatusText(0, QStringLiteral(" %1:%2").arg(block.blockNumber() + 1).arg(column));
 }
@@ -172,6 +173,11 @@ void ManualReading::gundong1() {
 
 void ManualReading::SB_readClick() {
     if (textBlank()) return;
+    // Nothing after the caret would be read: a silent button would seem broken.
+    if (w_.memo->toPlainText().mid(w_.memo->textCursor().position()).trimmed().isEmpty()) {
+        if (w_.setStatusText) w_.setStatusText(3, QStringLiteral("已读到文末，从头朗读请按 从头"));
+        return;
+    }
     if (voiceMissing()) return;
     btn_disable();
     gundong1();

@@ -53,8 +53,10 @@ QString SpeechExport::basePath(const QString& chosen) {
 
 QString SpeechExport::estimateText(const QString& text) {
     const qint64 seconds = (qint64(common::gbkLength(text)) / 2 * 6) / 1000;
-    return QStringLiteral("转换可能要花") + QString::number(seconds) + QStringLiteral("秒（-") +
-           QString::number(seconds / 60) + QStringLiteral("分）钟,转换时请耐心等待！");
+    // In whole minutes, rounded up: a person plans in minutes, and "0 分钟" reads as nothing.
+    const QString time = seconds < 60 ? QStringLiteral("不到1分钟")
+                                      : QStringLiteral("约%1分钟").arg((seconds + 59) / 60);
+    return QStringLiteral("转换可能要花") + time + QStringLiteral("，转换时请耐心等待！");
 }
 
 void SpeechExport::exportText() {

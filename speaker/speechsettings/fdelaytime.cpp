@@ -44,7 +44,7 @@ TFdelaytime::TFdelaytime(core::Services& services, core::DM& dm, const QStringLi
       dm_(dm),
       hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("Fdelaytime"));
-    setWindowTitle(QStringLiteral("系统设置"));
+    setWindowTitle(QStringLiteral("朗读设置"));  // not the settings page of the main window
     auto* layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));

@@ -87,6 +87,7 @@ void TFschedul_add::Button1Click() {
     services_.prompter->showinfo(copymode ? QStringLiteral("复制成功!")
                                           : QStringLiteral("新建成功!"));
     if (afterStore) afterStore();
+    accept();  // done: the list shows the new timetable
 }
 
 }  // namespace timetables

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -99,7 +100,11 @@ void TFscheduling::openAdd(bool copymode) {
     if (!add_) return;
     add_->copymode = copymode;
     add_->FormShow();
-    services_.prompter->exec(*add_);
+    if (services_.prompter->exec(*add_) == QDialog::Accepted) {
+        // The timetable just made is the one shown.
+        const int made = Comb1->findText(add_->Edit1->text());
+        if (made >= 0) Comb1->setCurrentIndex(made);
+    }
     showSelected();
 }
 

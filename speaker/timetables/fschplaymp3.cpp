@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/timefield.h"
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
 #include "speaker/core/dm.h"
@@ -60,9 +61,7 @@ QTime wholeSeconds(const QTime& t) {
 }
 
 QTimeEdit* timeBox(QWidget* parent, const char* name) {
-    auto* box = named(new QTimeEdit(parent), name);
-    box->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    return box;
+    return named(new controls::TimeField(parent), name);
 }
 
 }  // namespace
@@ -216,10 +215,30 @@ void Tfschplaymp3::setSchname(const QString& name) {
     setWindowTitle(name);
 }
 
-void Tfschplaymp3::FormShow() {
+void Tfschplaymp3::newEntry() {
+    edit1->setCurrentIndex(-1);
+    edit1->clearEditText();
     const QTime now = wholeSeconds(services_.clock->now().time());
     TimeEdit1->setTime(now.addSecs(30 * 60));
     TimeEdit2->setTime(now.addSecs(35 * 60));
+    const auto days = weekdays();
+    for (std::size_t d = 0; d < days.size(); ++d) days[d]->setChecked(d < 5);
+    RB1->setChecked(true);
+    btn_open->setEnabled(true);
+    Comb1->setCurrentIndex(0);
+    Comb1->setEnabled(false);
+    btn_folder->setEnabled(false);
+    Edit2->clear();
+    chk_dump->setChecked(false);
+    Comb2->setCurrentIndex(0);
+    SpinEdit1->setValue(100);
+    statusPanel->clear();
+    edit1->setFocus();
+}
+
+void Tfschplaymp3::FormShow() {
+    newEntry();
+    StatusBar1->clearMessage();
     model_->setLocked(true);
     core::Dataset& entries = dm_.Q_mp3();
     // The grid shows the timetable being edited, whatever the query held before.
@@ -228,7 +247,6 @@ void Tfschplaymp3::FormShow() {
         getgriddata(dm_, schname_.trimmed());
     mp3_player->setEnabled(false);
     mp3_stop->setEnabled(false);
-    edit1->setFocus();
 }
 
 void Tfschplaymp3::RBClick(QRadioButton* chosen) {
@@ -245,7 +263,9 @@ void Tfschplaymp3::btn_openClick() {
         QStringLiteral("打开文件"),
         QStringLiteral("音频文件(*.WAV,*.MP3,*.WMA,*.MID) (*.WAV *.MP3 *.WMA *.MID *.wav *.mp3 "
                        "*.wma *.mid)"));
-    if (!files.isEmpty()) statusPanel->setText(files.first());
+    if (files.isEmpty()) return;
+    StatusBar1->clearMessage();  // the chosen file shows in its place
+    statusPanel->setText(files.first());
 }
 
 void Tfschplaymp3::btn_folderClick() {
@@ -309,7 +329,9 @@ void Tfschplaymp3::Btn_addClick() {
         entries.cancel();  // nothing half-made stays in the grid
         return;
     }
-    statusPanel->clear();
+    newEntry();
+    StatusBar1->showMessage(QStringLiteral("已增加“%1” %2–%3。下一条已恢复默认值，请输入主题")
+                                .arg(subject, start, end));
 }
 
 void Tfschplaymp3::auditionClick() {

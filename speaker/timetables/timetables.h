@@ -90,6 +90,9 @@ public:
     const QString& schname() const { return schname_; }
     // Work of every showing: the time boxes, the locked columns, the entries of schname.
     void FormShow();
+    // The form for a new entry: its defaults (Monday to Friday, a single file, volume 100, the
+    // times half an hour ahead), the subject empty and focused.
+    void newEntry();
 
     void RBClick(QRadioButton* chosen);  // RB1, RB2, RB3
     void btn_openClick();                // 选择歌曲

@@ -11,9 +11,8 @@
 AppTest::AppTest(const QDateTime& start) : clock(start) {
     testsupport::wireServices(services, dir.path(), clock, prompter, trace);
     services.power = &power;
-    services.openUrl = [this](const QUrl& url) {
+    services.openUrl = [this](const QUrl& url, const std::function<void(const QString&)>&) {
         trace.record(QStringLiteral("open"), {{QStringLiteral("url"), url.toString()}});
-        return true;
     };
     services.beep = [this](int hz, int ms) { beeps.push_back({hz, ms}); };
     services.quit = [this] { ++quitCalls; };

@@ -7,6 +7,7 @@
 #include "sim/options.h"
 #include "sim/rehearsal.h"
 #include "speaker/app/mainwindow.h"
+#include "speaker/log/asrunrows.h"
 #include "speaker/log/asruntable.h"
 #include "speaker/log/fasrunlog.h"
 #include "tests/support/signalwait.h"
@@ -16,6 +17,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -171,4 +173,36 @@ TEST_F(AsRunAppTest, TheViewerShowsADayInChineseWithFiltersSearchFailuresAndExpo
                               [&] { viewer->DateEdit1->setDate(QDate(2026, 12, 13)); }));
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(viewer->table->lb_summary->text(), QStringLiteral("这一天没有播出记录"));
+}
+
+// The viewer says in Chinese what the log records in words of the program: captions, answers,
+// the recorder's results and seconds.
+TEST(AsRunRows, RecordedWordsAndSecondsReadInChinese) {
+    struct Case {
+        const char* event;
+        const char* what;
+        const char* result;
+    };
+    const Case cases[] = {
+        {R"({"ev":"message","caption":"Confirm","text":"文章已被修改，要保存吗？","answer":"no"})",
+         "确认：文章已被修改，要保存吗？", "否"},
+        {R"({"ev":"message","caption":"Information","text":"密码修改成功!","answer":"ok"})",
+         "提示：密码修改成功!", "确定"},
+        {R"({"ev":"message","caption":"Warning","text":"文件不存在","answer":"none"})",
+         "警告：文件不存在", ""},
+        {R"({"ev":"message","caption":"退出","text":"x","answer":"yes"})", "退出：x", "是"},
+        {R"({"ev":"record.stop","seconds":5.78108843537415})", "5.8 秒", "停止录音"},
+        {R"({"ev":"record.save","file":"/x/rec.mp3","status":"ok"})", "rec.mp3", "已保存"},
+        {R"({"ev":"record.save","file":"/x/rec.wav","status":"disk"})", "rec.wav",
+         "保存失败（磁盘）"},
+        {R"({"ev":"clock.jump","seconds":3600})", "系统时间调整", "3600 秒"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        const auto rows =
+            asrun::describe({QJsonDocument::fromJson(QByteArray(c.event)).object()}, nullptr);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].what, QString::fromUtf8(c.what));
+        EXPECT_EQ(rows[0].result, QString::fromUtf8(c.result));
+    }
 }

@@ -1,6 +1,7 @@
 // The today list and its scheduler in the whole program: plans of our own in a copy of the
 // staged database, the virtual clock, real synthesis on the null audio device.
 #include "common/paths.h"
+#include "common/textcodec.h"
 #include "platform/audio/audioengine.h"
 #include "platform/clock/virtualclock.h"
 #include "platform/prompter/prompter.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -407,18 +409,23 @@ TEST_F(MidnightTest, AHolidayForTomorrowTakesEffectAtMidnightAndEndsTheNextOne) 
 // none on a date without text broadcasts.
 class BroadcastRehearsal : public BroadcastTest {
 protected:
-    std::vector<QJsonObject> rehearse(const QString& from, const QString& to) {
+    // The events whose name begins with one of `kinds`.
+    std::vector<QJsonObject> rehearse(const QString& from, const QString& to,
+                                      const QStringList& more = {},
+                                      const QStringList& kinds = {QStringLiteral("plan.")}) {
         QString error;
-        const auto options =
-            sim::parseOptions({QStringLiteral("--folder"), dir.path(), QStringLiteral("--from"),
-                               from, QStringLiteral("--to"), to},
-                              &error);
+        const auto options = sim::parseOptions(
+            QStringList{QStringLiteral("--folder"), dir.path(), QStringLiteral("--from"), from,
+                        QStringLiteral("--to"), to} +
+                more,
+            &error);
         EXPECT_TRUE(options) << error.toStdString();
         std::vector<QJsonObject> events;
         if (!options) return events;
         sim::rehearse(*options, [&](const QJsonObject& e) {
             const QString ev = e.value(QStringLiteral("ev")).toString();
-            if (ev.startsWith(QLatin1String("plan."))) events.push_back(e);
+            for (const QString& kind : kinds)
+                if (ev.startsWith(kind)) events.push_back(e);
         });
         return events;
     }
@@ -500,3 +507,48 @@ TEST_P(BellStepTest, ASmallStepAtABellsSecondLosesNoBell) {
 
 INSTANTIATE_TEST_SUITE_P(LateInTheSecond, BellStepTest,
                          ::testing::Values(SmallStep{800, 300}, SmallStep{600, 450}));
+
+// A plan reads while the editor holds a changed file: the plan's text is shown untitled (保存
+// then asks for a name and, cancelled, writes nothing), the changed text is kept aside, and
+// once the plan is over the file and its change are back, so 保存 writes the change into it.
+TEST_F(BroadcastRehearsal, APlanNeverLeavesTheEditorPointingAtTheUsersFile) {
+    addPlan(
+        {.id = 1, .start = "08:00:00", .end = "08:05:00", .times = 2, .pause = 20, .textId = 2});
+    const QString file = dir.filePath(QStringLiteral("gbk.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(*common::utf8ToGbk("原来的文稿\r\n第二行\r\n"));
+    }
+    const auto events = rehearse(
+        QStringLiteral("2026-12-14 07:00:00"), QStringLiteral("2026-12-14 08:30:00"),
+        {QStringLiteral("--file"), file, QStringLiteral("--do"), QStringLiteral("07:30:00 SB_open"),
+         QStringLiteral("--set"), QStringLiteral("07:40:00 Memo1=改过的文稿"),
+         QStringLiteral("--do"), QStringLiteral("08:00:03 SB_save"), QStringLiteral("--do"),
+         QStringLiteral("08:10:00 SB_save")},
+        {QStringLiteral("plan."), QStringLiteral("editor.")});
+    QStringList seen;
+    for (const auto& e : events)
+        seen << e.value(QStringLiteral("t")).toString().mid(11, 8) + QLatin1Char(' ') +
+                    e.value(QStringLiteral("ev")).toString() + QLatin1Char(' ') +
+                    QFileInfo(e.value(QStringLiteral("file")).toString()).fileName();
+    const QString all = seen.join(QLatin1Char('\n'));
+    ASSERT_EQ(seen.size(), 7) << all.toStdString();
+    EXPECT_EQ(seen[0], QStringLiteral("07:30:00 editor.open gbk.txt")) << all.toStdString();
+    EXPECT_TRUE(
+        seen[1].startsWith(QStringLiteral("08:00:01 editor.aside 未保存的文章-20261214-080001")))
+        << all.toStdString();
+    EXPECT_EQ(seen[2], QStringLiteral("08:00:01 plan.start "));
+    // 08:00:03: the plan's text has no file name, the save dialog was cancelled: nothing written.
+    EXPECT_TRUE(seen[3].endsWith(QStringLiteral("plan.start "))) << all.toStdString();
+    EXPECT_TRUE(seen[4].endsWith(QStringLiteral("plan.complete "))) << all.toStdString();
+    EXPECT_TRUE(seen[5].endsWith(QStringLiteral("editor.back gbk.txt"))) << all.toStdString();
+    EXPECT_EQ(seen[6], QStringLiteral("08:10:00 editor.save gbk.txt"));
+
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), *common::utf8ToGbk("改过的文稿"));
+    QFile aside(dir.filePath(QStringLiteral("unsaved/未保存的文章-20261214-080001.txt")));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(aside.readAll()), QStringLiteral("改过的文稿"));
+}

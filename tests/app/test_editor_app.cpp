@@ -306,3 +306,40 @@ TEST_F(EditorTest, WordDocumentImportsAndIsNeverReplacedByPlainText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plan's text shown by 打开播放内容: untitled, not modified, the changed document saved aside
+// into the history; 保存 asks for a name and leaves the document's file alone.
+TEST_F(EditorTest, APlansTextIsUntitledAndTheChangedDocumentIsSavedAside) {
+    write(QStringLiteral("稿件.txt"), "原来的文稿\n");
+    prompter.queueFile(path(QStringLiteral("稿件.txt")));
+    click("SB_open");
+    type(QStringLiteral("改过的文稿\n"));
+
+    editor->showPlanText(QStringLiteral("营业准备词"), QStringLiteral("各位顾客早上好"), false);
+    EXPECT_TRUE(editor->showingPlan());
+    EXPECT_TRUE(editor->curfilename().isEmpty());
+    EXPECT_FALSE(speaker->Memo1->document()->isModified());
+    EXPECT_EQ(speaker->Memo1->toPlainText(), QStringLiteral("各位顾客早上好"));
+    EXPECT_EQ(speaker->statusText(2), QStringLiteral("播音计划：营业准备词"));
+    const auto aside = trace.events(QStringLiteral("editor.aside"));
+    ASSERT_EQ(aside.size(), 1u);
+    const QString asideFile = aside[0]["file"].toString();
+    EXPECT_TRUE(asideFile.startsWith(dir.filePath(QStringLiteral("unsaved/"))));
+    QFile kept(asideFile);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(kept.readAll()), QStringLiteral("改过的文稿\n"));
+    ASSERT_GT(speaker->ListBox2->count(), 0);
+    EXPECT_EQ(speaker->ListBox2->item(0)->text(), asideFile);
+
+    prompter.queueSaveFile(path(QStringLiteral("计划")));
+    click("SB_save");
+    EXPECT_EQ(read(QStringLiteral("计划.txt")), QByteArray("各位顾客早上好"));
+    EXPECT_EQ(read(QStringLiteral("稿件.txt")), QByteArray("原来的文稿\n"));
+    // Without a scheduled reading nothing comes back.
+    editor->planEnded();
+    EXPECT_EQ(speaker->Memo1->toPlainText(), QStringLiteral("各位顾客早上好"));
+}
+
+}  // namespace

@@ -134,7 +134,10 @@ TEST_F(HelpNamesTest, TheHelpNamesEveryWindowOfTheProgram) {
     ASSERT_FALSE(help.isEmpty());
 
     installDatabase();
-    services.openUrl = [](const QUrl&) { return false; };  // the help in our own window
+    // The help in our own window.
+    services.openUrl = [](const QUrl&, const std::function<void(const QString&)>& failed) {
+        failed(QString());
+    };
     auto& w = start();
     // The windows made when their command is first used.
     typeAtPasswordDialog(QString());

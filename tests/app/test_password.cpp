@@ -14,7 +14,7 @@ TEST_F(PasswordTest, DialogRejectsUntilTheStoredTextIsTypedExactly) {
     writeIni(QStringLiteral("[System]\nPwd=Secret\n"));
     services::Tf_password dialog(services);
     dialog.show();
-    EXPECT_EQ(dialog.Label1->text(), QStringLiteral("初始密码为空"));
+    EXPECT_EQ(dialog.Label1->text(), QStringLiteral("请输入程序密码"));  // a password is set
     for (const char* wrong : {"secret", "Secret ", " Secret", ""}) {
         dialog.Edit1->setText(QString::fromUtf8(wrong));
         dialog.Button1->click();
@@ -28,12 +28,36 @@ TEST_F(PasswordTest, DialogRejectsUntilTheStoredTextIsTypedExactly) {
     dialog.Button1->click();
     EXPECT_TRUE(dialog.pwdok);
     EXPECT_FALSE(dialog.isVisible());
-    // Showing it again starts over.
+    // Showing it again starts over; the hint of an empty password is not shown while one is set.
     dialog.show();
     EXPECT_FALSE(dialog.pwdok);
-    EXPECT_EQ(dialog.Label1->text(), QStringLiteral("初始密码为空"));
+    EXPECT_EQ(dialog.Label1->text(), QStringLiteral("请输入程序密码"));
+    EXPECT_EQ(dialog.Button2->text(), QStringLiteral("取消"));
     dialog.Button2->click();
     EXPECT_FALSE(dialog.pwdok);
+}
+
+TEST_F(PasswordTest, TheExitBoxNamesWhatItsButtonsDo) {
+    std::vector<QString> seen;
+    prompter.setDialogScript(QStringLiteral("f_password"), [&seen](QDialog& d) {
+        auto& dialog = static_cast<services::Tf_password&>(d);
+        dialog.show();  // as the real box is shown
+        seen.push_back(dialog.Label1->text() + QLatin1Char('|') + dialog.Button1->text() +
+                       QLatin1Char('|') + dialog.Button2->text());
+        dialog.Button2->click();
+        return int(QDialog::Rejected);
+    });
+    installDatabase();
+    start();
+    app::Tf_speaker& speaker = *windows->f_speaker;
+    speaker.SB_closeClick();
+    services::changePassword(services, QString(), QStringLiteral("Secret"),
+                             QStringLiteral("Secret"));
+    speaker.SB_closeClick();
+    EXPECT_TRUE(trace.events(QStringLiteral("exit")).empty());  // 取消 kept the program running
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], QStringLiteral("初始密码为空|确定退出|取消"));
+    EXPECT_EQ(seen[1], QStringLiteral("请输入程序密码|确定退出|取消"));
 }
 
 TEST_F(PasswordTest, EnterInTheBoxConfirms) {
@@ -87,9 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PasswordTest, PasswordWithBlanksPassesOnlyWhenTypedWithThem) {
     writeIni(QString());
-    ASSERT_EQ(services::changePassword(services, QString(), QStringLiteral(" pw "),
-                                       QStringLiteral("pw")),
-              services::PasswordChange::Changed);
+    ASSERT_EQ(
+        services::changePassword(services, QString(), QStringLiteral(" pw "), QStringLiteral("pw")),
+        services::PasswordChange::Changed);
     services::Tf_password dialog(services);
     dialog.show();
     dialog.Edit1->setText(QStringLiteral("pw"));

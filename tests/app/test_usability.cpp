@@ -4,6 +4,8 @@
 #include "platform/speech/speechengine.h"
 
 #include "common/qttranslations.h"
+#include "platform/system/desktopopen.h"
+#include "speaker/app/aboutwindow.h"
 #include "speaker/app/mainwindow.h"
 #include "speaker/broadcast/holidays.h"
 #include "speaker/core/dataset.h"
@@ -12,18 +14,28 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QThreadPool>
+#include <QTimeEdit>
 #include <QToolButton>
 
 namespace {
@@ -53,6 +65,12 @@ TEST(QtTranslationsTest, StandardDialogsAndButtonsSpeakChinese) {
     QMessageBox warning(QMessageBox::Warning, QStringLiteral("Warning"), QStringLiteral("!"),
                         QMessageBox::Ok);
     EXPECT_EQ(warning.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+
+    // The file dialogs' type column: folders and unknown files in Chinese too.
+    const QFileIconProvider icons;
+    EXPECT_EQ(icons.type(QFileInfo(QDir::tempPath())), QStringLiteral("文件夹"));
+    EXPECT_NE(QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream")).comment(),
+              QStringLiteral("unknown"));
 }
 
 using WindowSizeTest = AppTest;
@@ -210,27 +228,75 @@ TEST_F(DayNoteTest, ADateWithoutBroadcastsSaysSoBesideTheDateAndInTheStatusBar) 
 
 using HelpTest = AppTest;
 
-TEST_F(HelpTest, WithoutAProgramToOpenItTheHelpShowsInAWindowOfOurOwn) {
+// The desktop's opener as the program uses it, over programs of the test's own on the PATH:
+// whenever it cannot show the help, the help shows in a window of ours and the status bar
+// says why.
+TEST_F(HelpTest, WhenTheDesktopCannotShowItTheHelpShowsInAWindowOfOurOwn) {
+    struct Case {
+        const char* name;
+        const char* xdgMime;  // the script of xdg-mime, or nullptr: no opener at all
+        const char* xdgOpen;
+        bool ownWindow;
+        const char* why;  // part of the status text
+    };
+    const Case cases[] = {
+        {"no opener", nullptr, nullptr, true, "xdg-open"},
+        {"no browser registered", "exit 0", "echo \"$1\" > opened", true, "text/html"},
+        {"the opener fails", "echo browser.desktop", "echo 'no method available' >&2; exit 3", true,
+         "退出码 3"},
+        {"a browser shows it", "echo browser.desktop", "echo \"$1\" > opened", false, ""},
+    };
     installDatabase();
-    QFile help(services.programFile(QStringLiteral("speaker.html")));
-    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
-    help.write("<html><body><h1>使用说明</h1></body></html>");
-    help.close();
-    services.openUrl = [](const QUrl&) { return false; };
+    const QString help = services.programFile(QStringLiteral("speaker.html"));
+    QFile file(help);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html><body><h1>使用说明</h1></body></html>");
+    file.close();
+    services.openUrl = [](const QUrl& url, std::function<void(const QString&)> failed) {
+        platform::openWithDesktop(url, QCoreApplication::instance(),
+                                  [failed](bool opened, const QString& why) {
+                                      if (!opened) failed(why);
+                                  });
+    };
     auto& w = start();
-    w.f_speaker->N31Click();
-    auto* window = w.f_speaker->findChild<QDialog*>(QStringLiteral("f_help"));
-    ASSERT_TRUE(window);
-    EXPECT_TRUE(window->isVisible());
-    auto* browser = window->findChild<QTextBrowser*>();
-    ASSERT_TRUE(browser);
-    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("使用说明")));
-    window->close();
+    const QByteArray savedPath = qgetenv("PATH");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir bin;
+        auto script = [&bin](const char* name, const char* body) {
+            QFile f(bin.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\ncd '" + QFile::encodeName(bin.path()) + "'\n" + body + "\n");
+            f.close();
+            f.setPermissions(f.permissions() | QFile::ExeOwner);
+        };
+        if (c.xdgMime) {
+            script("xdg-mime", c.xdgMime);
+            script("xdg-open", c.xdgOpen);
+        }
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        w.f_speaker->setStatusText(3, QString());
+        w.f_speaker->N31Click();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        qputenv("PATH", savedPath);
 
-    // A program that opens it: no window of ours.
-    services.openUrl = [](const QUrl&) { return true; };
-    w.f_speaker->N31Click();
-    EXPECT_FALSE(window->isVisible());
+        auto* window = w.f_speaker->findChild<QDialog*>(QStringLiteral("f_help"));
+        EXPECT_EQ(window && window->isVisible(), c.ownWindow);
+        if (c.ownWindow && window) {
+            auto* browser = window->findChild<QTextBrowser*>();
+            ASSERT_TRUE(browser);
+            EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("使用说明")));
+            EXPECT_TRUE(w.f_speaker->statusText(3).contains(QString::fromUtf8(c.why)))
+                << w.f_speaker->statusText(3).toStdString();
+            window->close();
+        }
+        QFile opened(bin.filePath(QStringLiteral("opened")));
+        // The opener is never tried without a registered browser.
+        EXPECT_EQ(opened.exists(), !c.ownWindow);
+        if (opened.open(QIODevice::ReadOnly))
+            EXPECT_EQ(QString::fromUtf8(opened.readAll()).trimmed(), help);
+    }
 }
 
 using ToolbarTest = AppTest;
@@ -280,4 +346,39 @@ TEST_F(NotBuiltTest, NoCommandIsLeftNotProvided) {
             EXPECT_FALSE(action->toolTip().contains(notBuilt))
                 << action->objectName().toStdString();
     }
+}
+
+using AboutTest = AppTest;
+
+// One version: the build's, which the package carries too.
+TEST_F(AboutTest, AboutShowsTheVersionOfTheBuild) {
+    installDatabase();
+    auto& w = start();
+    ASSERT_TRUE(w.f_about);
+    EXPECT_EQ(w.f_about->versionLabel->text(), QStringLiteral("Quilla V" BUILD_VERSION));
+}
+
+using SettingsFeedbackTest = AppTest;
+
+// The settings page's save buttons do what they say and say what they did.
+TEST_F(SettingsFeedbackTest, SavedVolumeIsSetAtOnceAndTheShutdownSaveIsTold) {
+    installDatabase();
+    auto& w = start();
+    app::Tf_speaker& speaker = *w.f_speaker;
+    speaker.TrackBar5->setValue(80);
+    speaker.saveSystemVolume();
+    const auto volumes = trace.events(QStringLiteral("volume"));
+    ASSERT_FALSE(volumes.empty());
+    EXPECT_EQ(volumes.back().value(QStringLiteral("percent")).toInt(), 80);
+
+    auto* save = speaker.findChild<QToolButton*>(QStringLiteral("SpeedButton1"));
+    ASSERT_TRUE(save);
+    speaker.CheckBox5->setChecked(false);
+    save->click();
+    EXPECT_EQ(speaker.statusText(3), QStringLiteral("关机设定已保存：不定时关机"));
+    speaker.CheckBox5->setChecked(true);
+    speaker.TimeEdit1->setTime(QTime(22, 30));
+    speaker.thistimes->setChecked(true);
+    save->click();
+    EXPECT_EQ(speaker.statusText(3), QStringLiteral("关机设定已保存：本次 22:30 关机"));
 }

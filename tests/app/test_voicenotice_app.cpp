@@ -44,13 +44,17 @@ TEST_F(VoiceNoticeTest, ShownAtStartPlaysSamplesAndCanBeSwitchedOff) {
     ASSERT_EQ(notices().size(), 1u);
     speech::TFttsinstall* notice = notices()[0];
     EXPECT_EQ(notice->installed[0]->text(), QStringLiteral("是"));  // Mandarin
-    EXPECT_FALSE(notice->BitBtn5->isVisibleTo(notice));
+    // 停止 stands in place from the start, usable only while a sample plays.
+    EXPECT_TRUE(notice->BitBtn5->isVisibleTo(notice));
+    EXPECT_FALSE(notice->BitBtn5->isEnabled());
+    const QSize before = notice->sizeHint();
 
     QFile::remove(speech::voiceSampleFile(0));
     notice->listen[0]->click();
     notice->listen[0]->click();  // again: from the start, the first one stopped
     EXPECT_TRUE(QFile::exists(speech::voiceSampleFile(0)));  // written again when missing
-    EXPECT_TRUE(notice->BitBtn5->isVisibleTo(notice));
+    EXPECT_TRUE(notice->BitBtn5->isEnabled());
+    EXPECT_EQ(notice->sizeHint(), before);  // the explanation keeps its room
     clock.advance(500);
 
     notice->CheckBox1->setChecked(true);

@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -87,11 +89,17 @@ TEST_F(HolidayTest, TheAddDialogStoresOneRowPerPressAndTheListReevaluates) {
     HolidayFlags flags{false, true};
     int evaluations = 0;
     broadcast::HolidayList list(services, table(),
-                                {[] { return true; }, [] { return nullptr; },
+                                {[] { return true; },
+                                 [] { return nullptr; },
                                  [&](const HolidayFlags& f) {
                                      flags = f;
                                      ++evaluations;
-                                 }});
+                                 },
+                                 {}});
+    QTableView grid;
+    list.attach(&grid);
+    // Eight rows in sight at least.
+    EXPECT_GE(grid.minimumHeight(), 8 * grid.verticalHeader()->defaultSectionSize());
     broadcast::Tfaddholiday dialog(table(), clock);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("增加不播音日期"));
     EXPECT_TRUE(dialog.chk_txt->isChecked());
@@ -102,9 +110,13 @@ TEST_F(HolidayTest, TheAddDialogStoresOneRowPerPressAndTheListReevaluates) {
     dialog.chk_mp3->setChecked(false);
     dialog.BitBtn1Click();
     dialog.DateTime1->setDate(QDate(2026, 12, 20));
+    dialog.Edit1->clear();
     dialog.BitBtn1Click();
     ASSERT_EQ(table().recordCount(), before + 2);
     const int last = table().recordCount() - 1;
+    // Each press says what it stored, and the new date is the grid's current row.
+    EXPECT_EQ(dialog.lb_added->text(), QStringLiteral("已增加：2026-12-20，可继续增加或关闭"));
+    EXPECT_EQ(grid.currentIndex().row(), last);
     const auto value = [&](int row, const char* field) {
         return table().value(row, table().fieldIndex(QString::fromLatin1(field)));
     };
@@ -122,8 +134,12 @@ TEST_F(HolidayTest, TheAddDialogStoresOneRowPerPressAndTheListReevaluates) {
 
 TEST_F(HolidayTest, TheGridIsReadOnlyUntilUnlockedAndDeletesAfterConfirmation) {
     bool passwordOk = false;
+    QString status;
     broadcast::HolidayList list(services, table(),
-                                {[&] { return passwordOk; }, [] { return nullptr; }, {}});
+                                {[&] { return passwordOk; },
+                                 [] { return nullptr; },
+                                 {},
+                                 [&status](const QString& text) { status = text; }});
     QTableView grid;
     list.attach(&grid);
     HolidayGridModel& model = list.model();
@@ -143,6 +159,8 @@ TEST_F(HolidayTest, TheGridIsReadOnlyUntilUnlockedAndDeletesAfterConfirmation) {
     passwordOk = true;
     list.SB_modiClick();
     ASSERT_TRUE(model.editable());
+    EXPECT_TRUE(status.startsWith(QStringLiteral("不播音日期现在可以修改")))
+        << status.toStdString();
     EXPECT_TRUE(model.setData(remark, QStringLiteral("新年")));
     EXPECT_FALSE(model.setData(model.index(0, HolidayGridModel::ColDate), QStringLiteral("明天")));
     EXPECT_TRUE(

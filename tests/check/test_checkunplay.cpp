@@ -50,6 +50,16 @@ TEST_F(CheckUnplayable, OneGoodMp3AndOneTextFileNamedXmp3) {
     EXPECT_EQ(window.Label1->text(), "以下文件不能播放，请删除!");
 }
 
+TEST_F(CheckUnplayable, AFolderWithoutMusicSaysSo) {
+    const QString f = folder("empty");
+    writeBytes("empty/readme.txt", "not checked");
+    prompter.queueFolder(f);
+    window.Button8Click();
+    window.Button9Click();
+    EXPECT_TRUE(window.Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(window.Label1->text(), "所选目录中没有 WAV 或 MP3 文件: " + f);
+}
+
 TEST_F(CheckUnplayable, AFolderWhoseFilesAllOpen) {
     const QString f = folder("良好 的 'files'");
     wav("良好 的 'files'/a.WAV", 1);
@@ -106,11 +116,11 @@ TEST_F(CheckUnplayable, APipeAmongTheFilesIsListedWithoutBlocking) {
     EXPECT_EQ(window.Memo1->toPlainText(), expected.join('\n'));
 }
 
-TEST_F(CheckUnplayable, AnEmptyFolderMakesTheCheckDoNothing) {
+TEST_F(CheckUnplayable, WithoutAChosenFolderTheCheckAsksForOne) {
     window.setFolder(folder("empty"));
     window.FormShow();
     window.Button9Click();
-    EXPECT_EQ(window.Label1->text(), QString(39, ' '));
+    EXPECT_EQ(window.Label1->text(), "请先点“选择音乐目录”选择要检查的目录");
     prompter.queueFolder(QString());  // a cancelled chooser keeps the folder
     window.Button8Click();
     EXPECT_EQ(window.folder(), path("empty"));

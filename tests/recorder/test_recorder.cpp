@@ -42,9 +42,8 @@ class RecorderTest : public ::testing::Test {
 protected:
     explicit RecorderTest(qint64 limitBytes = 0) : limit_(limitBytes) {
         testsupport::wireServices(services, dir.path(), clock, prompter, trace, engine.get());
-        services.openUrl = [this](const QUrl& url) {
+        services.openUrl = [this](const QUrl& url, const std::function<void(const QString&)>&) {
             opened << url;
-            return true;
         };
     }
     void SetUp() override {

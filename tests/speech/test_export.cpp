@@ -149,10 +149,13 @@ TEST(SpeechExport, NamesEstimateAndPieces) {
     for (const auto& n : names)
         EXPECT_EQ(speech::SpeechExport::basePath(QString::fromUtf8(n.chosen)),
                   QString::fromUtf8(n.base));
-    EXPECT_EQ(speech::SpeechExport::estimateText(QString(10000, QLatin1Char('a'))),
-              QStringLiteral("转换可能要花30秒（-0分）钟,转换时请耐心等待！"));
-    EXPECT_EQ(speech::SpeechExport::estimateText(QString(20000, QChar(0x4E2D))),
-              QStringLiteral("转换可能要花120秒（-2分）钟,转换时请耐心等待！"));
+    const std::pair<QString, const char*> estimates[] = {
+        {QStringLiteral("好"), "转换可能要花不到1分钟，转换时请耐心等待！"},
+        {QString(10000, QLatin1Char('a')), "转换可能要花不到1分钟，转换时请耐心等待！"},
+        {QString(20000, QChar(0x4E2D)), "转换可能要花约2分钟，转换时请耐心等待！"},
+        {QString(21000, QChar(0x4E2D)), "转换可能要花约3分钟，转换时请耐心等待！"}};
+    for (const auto& [text, estimate] : estimates)
+        EXPECT_EQ(speech::SpeechExport::estimateText(text), QString::fromUtf8(estimate));
     const QString text = kText.repeated(40);
     const QStringList pieces = speech::exportPieces(text);
     EXPECT_GT(pieces.size(), 3);

@@ -352,11 +352,11 @@ TEST_F(ReadingTest, CommandsRefuseWithTheirMessages) {
 TEST_F(ReadingTest, CaretReadOutAndBookmark) {
     setText(QStringLiteral("ab\nx中文y"));
     QTextCursor c = memo.textCursor();
-    c.setPosition(6);  // line 2, after "x中文": 1 + 2 + 2 bytes
+    c.setPosition(6);  // line 2, after "x中文": the fourth column
     memo.setTextCursor(c);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
     QCoreApplication::sendEvent(&memo, &release);
-    EXPECT_EQ(status[0], QStringLiteral(" 2:6"));
+    EXPECT_EQ(status[0], QStringLiteral(" 2:4"));
 
     reading->N3Click();
     c.setPosition(0);
@@ -367,3 +367,18 @@ TEST_F(ReadingTest, CaretReadOutAndBookmark) {
 }
 
 }  // namespace
+
+// 朗读 with nothing after the caret reads nothing and says why; 从头 reads from the start.
+TEST_F(ReadingTest, ReadingAtTheEndOfTheTextSaysHowToStartOver) {
+    setText(QStringLiteral("第一句。\n  "));
+    QTextCursor c = memo.textCursor();
+    c.setPosition(4);
+    memo.setTextCursor(c);
+    reading->SB_readClick();
+    EXPECT_FALSE(state().readbusy);
+    EXPECT_EQ(status[3], QStringLiteral("已读到文末，从头朗读请按 从头"));
+    EXPECT_TRUE(events("reading.start").empty());
+    reading->sb_jexuClick();
+    runIdle();
+    EXPECT_EQ(spoken(), QStringList{QStringLiteral("第一句。")});
+}

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -396,3 +397,38 @@ TEST_F(EntryEditor, ClosingDropsAChangeTheCheckRefused) {
 }
 
 }  // namespace
+
+// After an entry is stored the form is a new entry's: its defaults, the subject empty (typing
+// does not add to the last subject), and the status bar says what was added.
+TEST_F(EntryEditor, AfterAnEntryIsAddedTheFormStartsANewOne) {
+    editor->edit1->setEditText(QStringLiteral("第一节上课"));
+    editor->CheckBox7->setChecked(true);
+    editor->RB2->click();
+    editor->Comb1->setCurrentIndex(1);
+    editor->SpinEdit1->setValue(60);
+    editor->TimeEdit1->setTime(QTime(8, 0, 0));
+    editor->TimeEdit2->setTime(QTime(8, 45, 0));
+    editor->Btn_addClick();
+    ASSERT_EQ(entryCount(kTable), 1);
+    EXPECT_EQ(
+        editor->StatusBar1->currentMessage(),
+        QStringLiteral("已增加“第一节上课” 08:00:00–08:45:00。下一条已恢复默认值，请输入主题"));
+    EXPECT_EQ(editor->edit1->currentText(), QString());
+    const QList<QCheckBox*> boxes{editor->CheckBox1, editor->CheckBox2, editor->CheckBox3,
+                                  editor->CheckBox4, editor->CheckBox5, editor->CheckBox6,
+                                  editor->CheckBox7};
+    for (int d = 0; d < 7; ++d) EXPECT_EQ(boxes[d]->isChecked(), d < 5) << d;
+    EXPECT_TRUE(editor->RB1->isChecked());
+    EXPECT_TRUE(editor->btn_open->isEnabled());
+    EXPECT_FALSE(editor->Comb1->isEnabled());
+    EXPECT_EQ(editor->SpinEdit1->value(), 100);
+    EXPECT_EQ(editor->TimeEdit1->text(), "09:45:20");
+    // A click on 周日 now ticks it.
+    editor->CheckBox7->click();
+    EXPECT_TRUE(editor->CheckBox7->isChecked());
+    // A file chosen for the next entry shows in place of the message.
+    prompter.queueFiles({QStringLiteral("/srv/铃.mp3")});
+    editor->btn_open->click();
+    EXPECT_TRUE(editor->StatusBar1->currentMessage().isEmpty());
+    EXPECT_EQ(editor->statusPanel->text(), QStringLiteral("/srv/铃.mp3"));
+}

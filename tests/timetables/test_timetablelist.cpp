@@ -53,6 +53,10 @@ TEST_P(OddNames, WorkEndToEnd) {
     EXPECT_EQ(messages(), QStringList{"新建成功!"});
     EXPECT_EQ(timetableNames().last(), typed);
     ASSERT_GE(list->Comb1->findText(typed), 0);
+    // Made: the box has closed and the list shows the new timetable.
+    EXPECT_FALSE(add->isVisible());
+    EXPECT_EQ(add->result(), QDialog::Accepted);
+    EXPECT_EQ(list->Comb1->currentText(), typed);
 
     selectInList(typed);
     EXPECT_EQ(list->DBGrid1->model()->rowCount(), 0);

@@ -74,7 +74,7 @@ void TimetablesTest::scriptAddDialog(const QString& name) {
         d.show();
         d.Edit1->setText(name);
         d.Button1->click();
-        d.Button2->click();
+        if (d.isVisible()) d.Button2->click();  // refused: left with 关闭
         return d.result();
     });
 }
