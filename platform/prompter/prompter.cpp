@@ -50,6 +50,8 @@ void Prompter::record(const MessageBox& box, const QString& answer, bool modal) 
                        {QStringLiteral("text"), box.text},
                        {QStringLiteral("answer"), answer}};
     if (!modal) fields.insert(QStringLiteral("modal"), false);
+    if (box.defaultButton != QMessageBox::NoButton)
+        fields.insert(QStringLiteral("default"), buttonName(box.defaultButton));
     trace_->record(QStringLiteral("message"), fields);
 }
 
@@ -186,6 +188,7 @@ void dress(QMessageBox& mb, const MessageBox& box) {
     mb.setWindowTitle(box.caption);
     mb.setText(box.text);
     mb.setStandardButtons(box.buttons);
+    if (box.defaultButton != QMessageBox::NoButton) mb.setDefaultButton(box.defaultButton);
 }
 }  // namespace
 

@@ -25,6 +25,8 @@ struct MessageBox {
     QString caption;
     QString text;
     QMessageBox::StandardButtons buttons;
+    // The button Enter presses; NoButton leaves the toolkit's choice.
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 struct FileRequest {

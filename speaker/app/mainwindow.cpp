@@ -33,6 +33,7 @@
 #include "speaker/speech/manualreading.h"
 #include "speaker/speech/speechexport.h"
 #include "speaker/speech/voicepanel.h"
+#include "speaker/speechsettings/fdelaytime.h"
 #include "speaker/timeann/timeann.h"
 #include "speaker/timetables/timetables.h"
 
@@ -226,6 +227,7 @@ void Tf_speaker::buildMenus() {
     auto* settings = menuBar()->addMenu(QStringLiteral("设置(&S)"));
     settings->setObjectName(QStringLiteral("MenuSettings"));
     addAction(settings, "N23", QStringLiteral("正文字体   (&F)"), false);
+    addAction(settings, "NFontColor", QStringLiteral("正文颜色   (&T)"), false);
     addAction(settings, "N25", QStringLiteral("正文背景色 (&B)"), false);
     addAction(settings, "N27", QStringLiteral("左对齐     (&L)"), false);
     addAction(settings, "N28", QStringLiteral("居中       (&C)"), false);
@@ -355,6 +357,9 @@ void Tf_speaker::buildTextPage() {
     left->addWidget(Panel1);
     Memo1 = named(new QTextEdit(Panel4), "Memo1");
     Memo1->setAcceptRichText(false);
+    const QString memoHint = QStringLiteral("在此输入播放内容或点右键操作");
+    Memo1->setToolTip(memoHint);
+    Memo1->setPlaceholderText(memoHint);  // seen at once in an empty box
     left->addWidget(Memo1, 1);
     SGrid1 = named(new QTableView(Panel4), "SGrid1");
     SGrid1->setFixedHeight(300);
@@ -512,7 +517,7 @@ void Tf_speaker::buildSettingsPage() {
     auto* volume = named(new QGroupBox(QStringLiteral("运行本软件时电脑音量")), "GroupBox5");
     auto* volLayout = new QVBoxLayout(volume);
     TrackBar5 = slider("TrackBar5", 0, 100, 90);
-    volLayout->addLayout(controls::sliderWithValue(TrackBar5));
+    volLayout->addWidget(TrackBar5);  // its read-out is Label13, beside it
     controls::markNotBuilt(volume);
     grid->addWidget(volume, 1, 1);
 
@@ -522,7 +527,10 @@ void Tf_speaker::buildSettingsPage() {
     S_delay1 = spin("S_delay1", 0, 100000, 300);
     S_delay2 = spin("S_delay2", 0, 100000, 300);
     delayLayout->addRow(chk_delay1, S_delay1);
-    delayLayout->addRow(QStringLiteral("※"), S_delay2);
+    delayLayout->addRow(speechsettings::starPauseCaption(), S_delay2);
+    auto* starNote = named(new QLabel(speechsettings::starPauseNote()), "Label_starnote");
+    starNote->setWordWrap(true);
+    delayLayout->addRow(starNote);
     controls::markNotBuilt(delays);
     grid->addWidget(delays, 2, 1);
 

@@ -41,6 +41,7 @@ void Tf_speaker::buildEditor() {
     hooks.readbusy = [this] { return reading_ && reading_->state().readbusy.load(); };
     hooks.fontColor = [this] { return editorFontColor_; };
     hooks.setBackground = [this](const core::PrefColor& c) { editorBackground_ = c; };
+    hooks.setFontColor = [this](const core::PrefColor& c) { editorFontColor_ = c; };
     editor_ = std::make_unique<editor::DocumentEditor>(
         services_, dm_,
         editor::DocumentEditor::Widgets{Memo1, ListBox2, SGrid1,
@@ -60,6 +61,7 @@ void Tf_speaker::buildEditor() {
     onButton(this, "SB_bott", e, [e] { e->SB_bottClick(); });
     onAction(this, "N23", e, [e] { e->N23Click(); });
     onAction(this, "N25", e, [e] { e->N25Click(); });
+    onAction(this, "NFontColor", e, [e] { e->fontColorClick(); });
 
     QTextEdit* memo = Memo1;
     onAction(this, "CCtrlC2", e, [memo] { memo->copy(); });

@@ -146,10 +146,11 @@ void Tf_speaker::N49Click() {
         QStringLiteral("数据还原"), QStringLiteral("备份文件 (*.mbk)"),
         services_.programFile(QStringLiteral("backup")));
     if (file.isEmpty()) return;
+    // No is the default: an Enter pressed by habit must not replace the data.
     const auto answer = services_.prompter->message(
         {platform::MessageKind::Question, QStringLiteral("询问"),
          QStringLiteral("警告：数据还原将会把现有数据删除，\n用备份的数据取代,还要继续吗?"),
-         QMessageBox::Yes | QMessageBox::No});
+         QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
     if (answer != QMessageBox::Yes) return;
     // A file that is not a database of this program never replaces the data.
     const QString refusal = services::restoreRefusal(file, dm_.key(), core::DM::tableNames());

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -38,8 +39,19 @@ void showOnTop(QWidget* w) {
 }  // namespace
 
 void Tf_speaker::inserttext(const QString& text) {
-    // At the caret, as one edit the editor can undo.
-    Memo1->textCursor().insertText(text);
+    // Before a selection, which stays whole and selected: a mark must not replace the text
+    // it is meant for. One edit the editor can undo.
+    QTextCursor cursor = Memo1->textCursor();
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    cursor.setPosition(start);
+    cursor.insertText(text);
+    if (end > start) {
+        const int shift = cursor.position() - start;
+        cursor.setPosition(start + shift);
+        cursor.setPosition(end + shift, QTextCursor::KeepAnchor);
+    }
+    Memo1->setTextCursor(cursor);
     Memo1->setFocus();
 }
 

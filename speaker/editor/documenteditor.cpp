@@ -37,10 +37,10 @@ bool isWordName(const QString& path) {
            path.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive);
 }
 
-void applyBackground(QWidget* w, const QColor& color) {
+void applyColor(QWidget* w, QPalette::ColorRole role, const QColor& color) {
     if (!w) return;
     QPalette pal = w->palette();
-    pal.setColor(QPalette::Base, color);
+    pal.setColor(role, color);
     w->setPalette(pal);
 }
 }  // namespace
@@ -362,9 +362,22 @@ void DocumentEditor::N25Click() {
     dialog.setObjectName(QStringLiteral("ColorDialog1"));
     if (services_.prompter->exec(dialog) != QDialog::Accepted) return;
     const QColor color = dialog.selectedColor();
-    applyBackground(w_.memo, color);
-    applyBackground(w_.grid, color);
+    applyColor(w_.memo, QPalette::Base, color);
+    applyColor(w_.grid, QPalette::Base, color);
     if (hooks_.setBackground) hooks_.setBackground(core::PrefColor::fromColor(color));
+}
+
+void DocumentEditor::fontColorClick() {
+    QColorDialog dialog(w_.memo->palette().color(QPalette::Text), w_.memo);
+    dialog.setObjectName(QStringLiteral("FontColorDialog"));
+    if (services_.prompter->exec(dialog) != QDialog::Accepted) return;
+    const QColor color = dialog.currentColor();
+    applyColor(w_.memo, QPalette::Text, color);
+    applyColor(w_.grid, QPalette::Text, color);
+    const core::PrefColor chosen = core::PrefColor::fromColor(color);
+    if (hooks_.setFontColor) hooks_.setFontColor(chosen);
+    // Kept at once beside the font, as the font command keeps it.
+    services_.preferences().writeColor(core::pref::fontcolor, chosen);
 }
 
 void DocumentEditor::setAlignment(Qt::Alignment alignment) {

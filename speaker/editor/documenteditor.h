@@ -42,6 +42,7 @@ public:
         // The colours as the window holds them (written when the program ends).
         std::function<core::PrefColor()> fontColor;
         std::function<void(const core::PrefColor&)> setBackground;
+        std::function<void(const core::PrefColor&)> setFontColor;
     };
 
     DocumentEditor(core::Services& services, core::DM& dm, const Widgets& widgets, Hooks hooks,
@@ -56,6 +57,7 @@ public:
     void D2Click();                              // delete the history record
     void N23Click();                             // font
     void N25Click();                             // background colour
+    void fontColorClick();                       // text colour (NFontColor)
     void setAlignment(Qt::Alignment alignment);  // N27, N28, N29
     void SB_topClick();
     void SB_bottClick();

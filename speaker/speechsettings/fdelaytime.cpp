@@ -26,9 +26,15 @@
 
 namespace speechsettings {
 
+QString starPauseCaption() {
+    return QStringLiteral("\"※\" 符号延时毫秒数  ");
+}
+
+QString starPauseNote() {
+    return QStringLiteral("注意：句中出现该符号，便会延迟。1毫秒=1/1000秒。 ");
+}
+
 namespace {
-const QString kStarCaption = QStringLiteral("\"※\" 符号延时毫秒数  ");
-const QString kStarNote = QStringLiteral("注意：句中出现该符号，便会延迟。1毫秒=1/1000秒。 ");
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
@@ -89,14 +95,14 @@ TFdelaytime::TFdelaytime(core::Services& services, core::DM& dm, const QStringLi
     note->setWordWrap(true);
     p1->addWidget(note);
     auto* star = new QHBoxLayout;
-    star->addWidget(new QLabel(kStarCaption));
+    star->addWidget(new QLabel(starPauseCaption()));
     SpinEdit1 = new QSpinBox(pauses);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
     SpinEdit1->setRange(1, 1000000);
     star->addWidget(SpinEdit1);
     star->addStretch(1);
     p1->addLayout(star);
-    p1->addWidget(new QLabel(kStarNote));
+    p1->addWidget(new QLabel(starPauseNote()));
     auto* save1 = button(pauses, "BitBtn1", QStringLiteral("保存"));
     connect(save1, &QPushButton::clicked, this, &TFdelaytime::BitBtn1Click);
     p1->addWidget(save1, 0, Qt::AlignRight);

@@ -20,6 +20,11 @@ struct Services;
 
 namespace speechsettings {
 
+// The caption and the note of the ※ pause, in this dialog and on the main window's settings
+// page alike.
+QString starPauseCaption();
+QString starPauseNote();
+
 class TFdelaytime : public QDialog {
     Q_OBJECT
 public:

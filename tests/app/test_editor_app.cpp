@@ -11,6 +11,7 @@
 #include "tests/support/fifo.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
@@ -303,6 +305,22 @@ TEST_F(EditorTest, WordDocumentImportsAndIsNeverReplacedByPlainText) {
     EXPECT_EQ(read(QStringLiteral("通知.doc")), "binary word");
     EXPECT_EQ(read(QStringLiteral("通知.txt")),
               QStringLiteral("全体教师\n下午三点开会\n").toUtf8());
+}
+
+TEST_F(EditorTest, TextColourIsChosenKeptAndBackAtTheNextStart) {
+    EXPECT_EQ(speaker->Memo1->toolTip(), QStringLiteral("在此输入播放内容或点右键操作"));
+    prompter.setDialogScript(QStringLiteral("FontColorDialog"), [](QDialog& d) {
+        static_cast<QColorDialog&>(d).setCurrentColor(QColor(Qt::red));
+        return int(QDialog::Accepted);
+    });
+    click("NFontColor");
+    EXPECT_EQ(speaker->Memo1->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(speaker->SGrid1->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_TRUE(readIni().contains(QStringLiteral("fontcolor=clRed"))) << readIni().toStdString();
+
+    windows.reset();
+    start();
+    EXPECT_EQ(windows->f_speaker->Memo1->palette().color(QPalette::Text), QColor(Qt::red));
 }
 
 }  // namespace

@@ -6,12 +6,17 @@
 #include "speaker/app/mainwindow.h"
 #include "speaker/broadcast/textscheduler.h"
 #include "speaker/core/dm.h"
+#include "speaker/core/preferences.h"
+#include "speaker/core/prefkeys.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSlider>
 #include <QTableView>
 
 namespace {
@@ -57,6 +62,13 @@ TEST_F(ServicesTest, RestoredBackupBringsThePlansBackIntoTodaysListAtOnce) {
     ASSERT_EQ(trace.events(QStringLiteral("restore")).size(), 1u);
     ASSERT_FALSE(prompter.shown().empty());
     EXPECT_EQ(prompter.shown().front().caption, QStringLiteral("询问"));
+    // Enter pressed by habit answers No.
+    EXPECT_EQ(prompter.shown().front().defaultButton, QMessageBox::No);
+    bool traced = false;
+    for (const auto& e : trace.events(QStringLiteral("message")))
+        if (e.value(QStringLiteral("caption")).toString() == QStringLiteral("询问"))
+            traced = e.value(QStringLiteral("default")).toString() == QStringLiteral("no");
+    EXPECT_TRUE(traced);
     EXPECT_EQ(prompter.shown().back().text, QStringLiteral("数据还原成功!"));
     // The replaced data was kept beside the backups.
     EXPECT_EQ(QDir(backupFolder())
@@ -120,6 +132,22 @@ TEST_F(ServicesTest, AutostartBoxShowsTheEntryAndSavingWritesOrRemovesIt) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_TRUE(events[0].value(QStringLiteral("on")).toBool());
     EXPECT_FALSE(events[1].value(QStringLiteral("on")).toBool());
+}
+
+TEST_F(ServicesTest, ComputerVolumeHasOneReadOut) {
+    core::Preferences(services.iniPath()).writeInt(core::pref::Default_Voice, 80);
+    start();
+    auto readOuts = [&] {
+        QStringList texts;
+        for (const QLabel* l :
+             window().findChild<QGroupBox*>(QStringLiteral("GroupBox5"))->findChildren<QLabel*>())
+            if (l->text() != QStringLiteral("0") && l->text() != QStringLiteral("100"))
+                texts << l->text();
+        return texts;
+    };
+    EXPECT_EQ(readOuts(), QStringList{QStringLiteral("(80)")});
+    window().TrackBar5->setValue(35);
+    EXPECT_EQ(readOuts(), QStringList{QStringLiteral("(35)")});
 }
 
 }  // namespace

@@ -113,6 +113,15 @@ TEST_F(SpeechSettingsTest, AddMarkChecksAndStoresQuotesAsTyped) {
 }
 
 TEST_F(SpeechSettingsTest, ReadingPauseGroupSaves) {
+    // The ※ row carries the same caption and note as the settings dialog.
+    QStringList labels;
+    for (const QLabel* l :
+         speaker->findChild<QWidget*>(QStringLiteral("GroupBox6"))->findChildren<QLabel*>())
+        labels << l->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("\"※\" 符号延时毫秒数  ")))
+        << labels.join('|').toStdString();
+    EXPECT_TRUE(
+        labels.contains(QStringLiteral("注意：句中出现该符号，便会延迟。1毫秒=1/1000秒。 ")));
     speaker->chk_delay1->setChecked(true);
     speaker->S_delay1->setValue(1200);
     speaker->S_delay2->setValue(700);
@@ -161,6 +170,16 @@ TEST_F(SpeechSettingsTest, MarkInsertionAtTheCaret) {
     EXPECT_EQ(speaker->Memo1->toPlainText(), QStringLiteral("前【语速-3】※【角色2】后"));
     speaker->findChild<QAction*>(QStringLiteral("N72"))->trigger();  // rejected: nothing
     EXPECT_EQ(speaker->Memo1->toPlainText(), QStringLiteral("前【语速-3】※【角色2】后"));
+
+    // With text selected the mark goes before it; the selection is kept, whole and selected.
+    speaker->Memo1->setPlainText(QStringLiteral("甲乙丙"));
+    c = speaker->Memo1->textCursor();
+    c.setPosition(1);
+    c.setPosition(2, QTextCursor::KeepAnchor);
+    speaker->Memo1->setTextCursor(c);
+    speaker->findChild<QAction*>(QStringLiteral("N61"))->trigger();
+    EXPECT_EQ(speaker->Memo1->toPlainText(), QStringLiteral("甲※乙丙"));
+    EXPECT_EQ(speaker->Memo1->textCursor().selectedText(), QStringLiteral("乙"));
 }
 
 }  // namespace
