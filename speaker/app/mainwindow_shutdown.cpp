@@ -25,7 +25,7 @@ void Tf_speaker::buildShutdown() {
     hooks.stopReading = [this] {
         if (reading_) reading_->SB_stopClick();
     };
-    hooks.readingBusy = [this] { return reading_ && reading_->state().readbusy.load(); };
+    hooks.readingBusy = [this] { return reading_ && reading_->active(); };
     hooks.requestStop = [this] {
         if (stopReading) stopReading();
     };

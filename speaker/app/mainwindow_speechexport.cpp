@@ -15,7 +15,7 @@ void Tf_speaker::buildSpeechExport() {
     speechExport_ = std::make_unique<speech::SpeechExport>(
         services_, speech::SpeechExport::Widgets{Memo1, flatComboBox1, TrackBar2, this},
         reading_->traditional());
-    speechExport_->readingBusy = [this] { return reading_ && reading_->state().readbusy.load(); };
+    speechExport_->readingBusy = [this] { return reading_ && reading_->active(); };
     auto* whole = findChild<QAction*>(QStringLiteral("WAV1"));
     auto* selection = findChild<QAction*>(QStringLiteral("N14"));
     auto* button = findChild<QToolButton*>(QStringLiteral("SB_outwav"));

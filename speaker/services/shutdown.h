@@ -37,7 +37,8 @@ public:
 class ShutdownControl {
 public:
     struct Hooks {
-        // The Stop command of manual reading, and whether a reading is in progress.
+        // The Stop command of manual reading, and whether it has something to end (a reading
+        // in progress, or a loop waiting for its next pass).
         std::function<void()> stopReading;
         std::function<bool()> readingBusy;
         // The speaking worker's stop request (the shutdown sets it before the program ends).

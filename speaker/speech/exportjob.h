@@ -19,7 +19,8 @@ struct ExportRequest {
     int rate = 0;
     platform::WavFormat format;
     QString wavPath;
-    QString mp3Path;  // empty: WAV only
+    QString mp3Path;         // empty: WAV only
+    bool cantonese = false;  // the text was prepared for the Cantonese voice
 };
 
 struct ExportResult {

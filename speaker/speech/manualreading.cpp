@@ -330,6 +330,10 @@ void ManualReading::readcycledTimer() {
 
 // ---------------------------------------------------------------- stop
 
+bool ManualReading::active() {
+    return state().readbusy || readcycled->isActive();
+}
+
 void ManualReading::SB_stopClick() {
     ReadingState& s = state();
     btn_enable();

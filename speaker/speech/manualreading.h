@@ -52,6 +52,8 @@ public:
     // The simplified-to-traditional converter every path that speaks shares.
     std::shared_ptr<Traditional> traditional() const { return traditional_; }
     ReadingState& state() { return reader_->state(); }
+    // A reading is busy, or a loop waits for its next pass: Stop has something to end.
+    bool active();
     // The editor's context menu; other commands may be added to it.
     QMenu* contextMenu() const { return menu_; }
     void setLoopDialog(TFcycleread* dialog);

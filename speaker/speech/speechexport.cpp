@@ -4,12 +4,14 @@
 #include "common/gbktext.h"
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
+#include "platform/speech/speechengine.h"
 #include "platform/trace/trace.h"
 #include "speaker/core/preferences.h"
 #include "speaker/core/prefkeys.h"
 #include "speaker/core/services.h"
 #include "speaker/speech/exportformats.h"
 #include "speaker/speech/traditional.h"
+#include "speaker/speech/voices.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -25,8 +27,6 @@
 namespace speech {
 
 namespace {
-// The voice whose exported texts are written in traditional characters.
-const QString kCantonese = QStringLiteral("Sin-Ji_Full_22kHz");
 const QString kFilters = QStringLiteral("MP3文件(*.mp3);;WAV文件(*.wav)");
 
 QString cantoneseText(QString text, Traditional& traditional) {
@@ -61,9 +61,16 @@ QString SpeechExport::estimateText(const QString& text) {
 
 void SpeechExport::exportText() {
     QString text = w_.memo->toPlainText();
-    if (w_.chooser->currentText().contains(kCantonese) && traditional_)
-        text = cantoneseText(text, *traditional_);
-    start(text);
+    QString language;
+    if (services_.speech) {
+        const auto& voices = services_.speech->voices();
+        const int index = w_.chooser->currentIndex();
+        if (index >= 0 && std::size_t(index) < voices.size())
+            language = voices[std::size_t(index)].language;
+    }
+    const bool cantonese = traditional_ && isCantoneseVoice(w_.chooser->currentText(), language);
+    if (cantonese) text = cantoneseText(text, *traditional_);
+    start(text, cantonese);
 }
 
 void SpeechExport::exportSelection() {
@@ -71,7 +78,7 @@ void SpeechExport::exportSelection() {
         w_.memo->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
 }
 
-void SpeechExport::start(const QString& text) {
+void SpeechExport::start(const QString& text, bool cantonese) {
     platform::Prompter& prompter = *services_.prompter;
     if (busy()) return;
     if (readingBusy && readingBusy()) {
@@ -90,6 +97,7 @@ void SpeechExport::start(const QString& text) {
     const core::Preferences prefs = services_.preferences();
     ExportRequest request;
     request.text = text;
+    request.cantonese = cantonese;
     request.voice = std::max(0, w_.chooser->currentIndex());
     request.rate = w_.rate ? w_.rate->value() : 0;
     request.format = exportFormat(prefs.readInt(core::pref::Yinping));
@@ -157,7 +165,8 @@ void SpeechExport::done(const ExportResult& result, const ExportRequest& request
             {QStringLiteral("file"), mp3 ? request.mp3Path : request.wavPath},
             {QStringLiteral("format"), mp3 ? QStringLiteral("mp3") : formatText(request.format)},
             {QStringLiteral("bytes"), result.bytes},
-            {QStringLiteral("seconds"), result.seconds}};
+            {QStringLiteral("seconds"), result.seconds},
+            {QStringLiteral("cantonese"), request.cantonese}};
         static const char* const kResults[] = {"ok", "engine", "disk", "encoder", "cancelled"};
         fields.insert(QStringLiteral("result"), QString::fromLatin1(kResults[int(result.failure)]));
         if (!result.detail.isEmpty()) fields.insert(QStringLiteral("detail"), result.detail);

@@ -57,7 +57,7 @@ signals:
     void finished(bool ok);
 
 private:
-    void start(const QString& text);
+    void start(const QString& text, bool cantonese = false);
     void done(const ExportResult& result, const ExportRequest& request);
 
     core::Services& services_;

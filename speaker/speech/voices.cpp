@@ -111,4 +111,13 @@ VoiceList voicelist(const std::vector<platform::Voice>& voices) {
     return list;
 }
 
+bool isCantoneseVoice(const QString& displayName, const QString& language) {
+    const auto is = [&language](QLatin1StringView code) {
+        return language.compare(code, Qt::CaseInsensitive) == 0 ||
+               language.startsWith(code + QLatin1Char('-'), Qt::CaseInsensitive);
+    };
+    return displayName.contains(QLatin1StringView("Ji_Full_22kHz")) ||
+           is(QLatin1StringView("yue")) || is(QLatin1StringView("zh-yue"));
+}
+
 }  // namespace speech

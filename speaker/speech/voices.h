@@ -45,4 +45,9 @@ struct VoiceList {
 
 VoiceList voicelist(const std::vector<platform::Voice>& voices);
 
+// The Cantonese voice, whose exported texts are prepared in traditional characters: a display
+// name holding "Ji_Full_22kHz" (the voice older plans and settings name), or an engine voice of
+// the Cantonese language ("yue" as espeak-ng names it, or "zh-yue").
+bool isCantoneseVoice(const QString& displayName, const QString& language);
+
 }  // namespace speech

@@ -7,6 +7,7 @@
 #include "speaker/speech/speechexport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -84,6 +85,30 @@ TEST_F(ExportTest, SelectionToWavAndACancelledDialog) {
     speaker->findChild<QAction*>(QStringLiteral("WAV1"))->trigger();
     EXPECT_FALSE(speaker->speechExport()->busy());
     EXPECT_EQ(trace.events(QStringLiteral("export")).size(), 1u);
+}
+
+TEST_F(ExportTest, TheCantoneseVoiceIsKnownByItsLanguage) {
+    struct Case {
+        const char* language;
+        bool cantonese;
+    };
+    int exported = 0;
+    for (const Case c : {Case{"yue", true}, Case{"cmn", false}}) {
+        SCOPED_TRACE(c.language);
+        int index = -1;
+        const auto& voices = engine.voices();
+        for (std::size_t i = 0; i < voices.size() && index < 0; ++i)
+            if (voices[i].language.startsWith(QLatin1String(c.language))) index = int(i);
+        if (index < 0) GTEST_SKIP() << "no voice of the language " << c.language;
+        speaker->flatComboBox1->setCurrentIndex(index);
+        prompter.queueFile(dir.filePath(QStringLiteral("%1.wav").arg(c.language)));
+        speaker->findChild<QAction*>(QStringLiteral("WAV1"))->trigger();
+        waitForExport();
+        const auto exports = trace.events(QStringLiteral("export"));
+        ASSERT_EQ(exports.size(), std::size_t(++exported));
+        EXPECT_EQ(exports.back()["result"].toString(), QStringLiteral("ok"));
+        EXPECT_EQ(exports.back()["cantonese"].toBool(), c.cantonese);
+    }
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 // with the recording power control.
 #include "appfixture.h"
 
+#include "platform/speech/speechengine.h"
 #include "speaker/app/mainwindow.h"
 #include "speaker/core/preferences.h"
 #include "speaker/services/shutdown.h"
+#include "speaker/speech/manualreading.h"
 
 #include <QLabel>
+#include <QTextEdit>
+#include <QTimeEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -95,6 +100,47 @@ TEST_F(ShutdownAppTest, EndOfTheSessionSavesAndEndsWithoutPoweringOff) {
     // Nothing more happens at a later tick, even at the shutdown time.
     clock.advance(1000);
     EXPECT_EQ(trace.events(QStringLiteral("shutdown")).size(), 1u);
+}
+
+class PlannedTaskTest : public ShutdownAppTest {
+protected:
+    PlannedTaskTest() : ShutdownAppTest(QTime(13, 59, 0)) {}
+    void SetUp() override {
+        services.speech = &engine;  // the reading needs an engine
+        installDatabase();
+    }
+    void TearDown() override { windows.reset(); }  // before the engine they speak on
+    platform::SpeechEngine engine;
+};
+
+TEST_F(PlannedTaskTest, StopTaskEndsALoopWaitingBetweenPasses) {
+    start();
+    app::Tf_speaker& w = *windows->f_speaker;
+    prompter.setDialogScript(QStringLiteral("f_sch"), [](QDialog& d) {
+        auto& sch = static_cast<services::Tf_sch&>(d);
+        sch.TimeEdit1->setTime(QTime(14, 0));
+        sch.BitBtn1Click();
+        return int(QDialog::Accepted);
+    });
+    w.findChild<QToolButton*>(QStringLiteral("SB_sch"))->click();
+    ASSERT_TRUE(w.shutdownControl()->schflag);
+
+    // Two passes a minute apart: the first ends long before 14:00, the second would start
+    // after it.
+    w.Memo1->setPlainText(QStringLiteral("各位同学，早上好。"));
+    w.reading()->T1Click();
+    clock.runUntil(QDateTime(QDate(2026, 12, 14), QTime(13, 59, 50)));
+    ASSERT_EQ(trace.events(QStringLiteral("reading.end")).size(), 1u);
+    ASSERT_TRUE(w.reading()->readcycled->isActive());  // waiting for the second pass
+
+    clock.runUntil(QDateTime(QDate(2026, 12, 14), QTime(14, 3, 0)));
+    const auto task = trace.events(QStringLiteral("task.stop"));
+    ASSERT_EQ(task.size(), 1u);
+    EXPECT_EQ(timeOf(task[0]), QStringLiteral("14:00:00"));
+    EXPECT_TRUE(task[0].value(QStringLiteral("reading")).toBool());
+    EXPECT_EQ(trace.events(QStringLiteral("reading.start")).size(), 1u);  // no second pass
+    EXPECT_FALSE(w.reading()->readcycled->isActive());
+    EXPECT_FALSE(w.reading()->active());
 }
 
 }  // namespace

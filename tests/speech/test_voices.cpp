@@ -113,6 +113,27 @@ TEST(KnownVoices, VoiceListFindsByDescriptionIgnoringCase) {
         EXPECT_EQ(list.find(QString::fromUtf8(c.description)), c.index) << c.description;
 }
 
+TEST(Voices, TheCantoneseVoiceByNameOrByLanguage) {
+    const struct {
+        const char16_t* displayName;
+        const char* language;
+        bool cantonese;
+    } cases[] = {
+        {u"女声 粤语 - ScanSoft Sin-Ji_Full_22kHz", "", true},
+        {u"ScanSoft Ji_Full_22kHz", "", true},
+        {u"Cantonese (female)", "yue", true},
+        {u"Cantonese (Jyutping)", "yue-latn-jyutping", true},
+        {u"Chinese (Cantonese)", "zh-yue", true},
+        {u"Mandarin (female)", "cmn", false},
+        {u"Yuelu", "yuex", false},  // a language code that only begins with the letters
+        {u"", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(speech::isCantoneseVoice(q(c.displayName), QString::fromLatin1(c.language)),
+                  c.cantonese)
+            << c.language;
+}
+
 TEST(Readers, RolesResolveToDescriptionsWithTheirMenuCaptions) {
     QTemporaryDir dir;
     core::Preferences prefs(dir.filePath(QStringLiteral("setinfo.ini")));
