@@ -12,6 +12,10 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 // The samples live in an object library linked into this one; naming it here keeps the linker
@@ -66,10 +70,19 @@ TFttsinstall::TFttsinstall(core::Services& services, QWidget* parent)
     setWindowTitle(QStringLiteral("使用须知"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(QString::fromUtf8(kNotice), this);
-    text->setObjectName(QStringLiteral("Label1"));
-    text->setWordWrap(true);
-    layout->addWidget(text);
+    text_ = new QLabel(QString::fromUtf8(kNotice));
+    text_->setObjectName(QStringLiteral("Label1"));
+    text_->setWordWrap(true);
+    // Lines of about forty characters; below that the text scrolls instead of being cut.
+    text_->setFixedWidth(text_->fontMetrics().horizontalAdvance(QString(40, QChar(0x4E2D))));
+    textBox_ = new QScrollArea(this);
+    textBox_->setObjectName(QStringLiteral("ScrollBox1"));
+    textBox_->setFrameShape(QFrame::NoFrame);
+    textBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    textBox_->setWidgetResizable(true);
+    textBox_->setWidget(text_);
+    textBox_->setMinimumHeight(text_->fontMetrics().lineSpacing() * 4);
+    layout->addWidget(textBox_, 1);
 
     int counts[kRows] = {};
     if (services_.speech)
@@ -113,7 +126,20 @@ TFttsinstall::~TFttsinstall() {
 
 void TFttsinstall::showEvent(QShowEvent* event) {
     CheckBox1->setChecked(services_.preferences().readBool(core::pref::Tts_information));
+    if (!event->spontaneous()) fitToScreen();
     QDialog::showEvent(event);
+}
+
+void TFttsinstall::fitToScreen() {
+    // As tall as the whole text needs, but never taller than the screen (less room for the
+    // title bar): there the text scrolls.
+    constexpr int kTitleBar = 40;
+    const int scrollBar = textBox_->verticalScrollBar()->sizeHint().width();
+    const int rest = layout()->sizeHint().height() - textBox_->sizeHint().height();
+    const int wanted = rest + text_->heightForWidth(text_->minimumWidth());
+    const QSize room = screen()->availableGeometry().size() - QSize(0, kTitleBar);
+    const QSize size(layout()->sizeHint().width() + scrollBar, wanted);
+    resize(size.boundedTo(room));
 }
 
 void TFttsinstall::done(int result) {

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace core {
 struct Services;
@@ -41,9 +42,13 @@ protected:
 
 private:
     void stopSample();
+    // Sized to its whole text, within the screen's free area.
+    void fitToScreen();
 
     core::Services& services_;
     platform::AudioHandle sample_ = 0;
+    QLabel* text_ = nullptr;  // the notice, in a box that scrolls on a low screen
+    QScrollArea* textBox_ = nullptr;
 };
 
 // The file of sample `row` in the temporary folder, written from the resources when missing;

@@ -16,6 +16,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -74,6 +77,25 @@ TEST_F(VoiceNoticeTest, SwitchedOffItStaysClosedAtStart) {
     writeIni(QStringLiteral("[System]\nTts_information=1\n"));
     start();
     EXPECT_TRUE(notices().empty());
+}
+
+TEST_F(VoiceNoticeTest, TheWholeTextFitsOrScrollsOnASmallScreen) {
+    start();
+    ASSERT_EQ(notices().size(), 1u);
+    speech::TFttsinstall* notice = notices()[0];
+    QApplication::processEvents();
+    // Within the work area of a 1024x768 screen, and of the screen it is on.
+    const QSize room = notice->screen()->availableGeometry().size();
+    EXPECT_LE(notice->width(), std::min(1024, room.width()));
+    EXPECT_LE(notice->height(), std::min(740, room.height()));
+    // The text has its whole height: what the window cannot show, its box scrolls to.
+    auto* text = notice->findChild<QLabel*>(QStringLiteral("Label1"));
+    auto* box = notice->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+    ASSERT_TRUE(text && box);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    EXPECT_EQ(box->viewport()->height() + box->verticalScrollBar()->maximum(), text->height());
+    // Where there is room (as at 1024x768), nothing needs scrolling.
+    if (room.height() >= 740) EXPECT_EQ(box->verticalScrollBar()->maximum(), 0);
 }
 
 }  // namespace
