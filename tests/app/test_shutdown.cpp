@@ -4,6 +4,9 @@
 
 #include "platform/speech/speechengine.h"
 #include "speaker/app/mainwindow.h"
+#include "speaker/broadcast/textscheduler.h"
+#include "speaker/core/dataset.h"
+#include "speaker/core/dm.h"
 #include "speaker/core/preferences.h"
 #include "speaker/services/shutdown.h"
 #include "speaker/speech/manualreading.h"
@@ -116,6 +119,13 @@ protected:
 TEST_F(PlannedTaskTest, StopTaskEndsALoopWaitingBetweenPasses) {
     start();
     app::Tf_speaker& w = *windows->f_speaker;
+    // No plan reads today: the readings are the loop's alone.
+    ASSERT_TRUE(windows->DM->conn1().exec(QStringLiteral("delete from draft")));
+    ASSERT_TRUE(windows->DM->Q_draft().requery());
+    w.textScheduler()->gettodaydata();
+    if (w.reading()->active()) w.reading()->SB_stopClick();
+    const std::size_t startsBefore = trace.events(QStringLiteral("reading.start")).size();
+    const std::size_t endsBefore = trace.events(QStringLiteral("reading.end")).size();
     prompter.setDialogScript(QStringLiteral("f_sch"), [](QDialog& d) {
         auto& sch = static_cast<services::Tf_sch&>(d);
         sch.TimeEdit1->setTime(QTime(14, 0));
@@ -130,7 +140,7 @@ TEST_F(PlannedTaskTest, StopTaskEndsALoopWaitingBetweenPasses) {
     w.Memo1->setPlainText(QStringLiteral("各位同学，早上好。"));
     w.reading()->T1Click();
     clock.runUntil(QDateTime(QDate(2026, 12, 14), QTime(13, 59, 50)));
-    ASSERT_EQ(trace.events(QStringLiteral("reading.end")).size(), 1u);
+    ASSERT_EQ(trace.events(QStringLiteral("reading.end")).size(), endsBefore + 1);
     ASSERT_TRUE(w.reading()->readcycled->isActive());  // waiting for the second pass
 
     clock.runUntil(QDateTime(QDate(2026, 12, 14), QTime(14, 3, 0)));
@@ -138,7 +148,8 @@ TEST_F(PlannedTaskTest, StopTaskEndsALoopWaitingBetweenPasses) {
     ASSERT_EQ(task.size(), 1u);
     EXPECT_EQ(timeOf(task[0]), QStringLiteral("14:00:00"));
     EXPECT_TRUE(task[0].value(QStringLiteral("reading")).toBool());
-    EXPECT_EQ(trace.events(QStringLiteral("reading.start")).size(), 1u);  // no second pass
+    // No second pass.
+    EXPECT_EQ(trace.events(QStringLiteral("reading.start")).size(), startsBefore + 1);
     EXPECT_FALSE(w.reading()->readcycled->isActive());
     EXPECT_FALSE(w.reading()->active());
 }

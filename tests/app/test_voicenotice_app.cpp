@@ -95,7 +95,9 @@ TEST_F(VoiceNoticeTest, TheWholeTextFitsOrScrollsOnASmallScreen) {
     EXPECT_GE(text->height(), text->heightForWidth(text->width()));
     EXPECT_EQ(box->viewport()->height() + box->verticalScrollBar()->maximum(), text->height());
     // Where there is room (as at 1024x768), nothing needs scrolling.
-    if (room.height() >= 740) EXPECT_EQ(box->verticalScrollBar()->maximum(), 0);
+    if (room.height() >= 740) {
+        EXPECT_EQ(box->verticalScrollBar()->maximum(), 0);
+    }
 }
 
 }  // namespace
