@@ -50,7 +50,12 @@ CREATE TABLE holiday (
     "date" TEXT,
     txt INTEGER,
     mp3 INTEGER,
-    remark TEXT
+    remark TEXT,
+    kind TEXT,
+    enddate TEXT,
+    weekday INTEGER,
+    scheduling TEXT,
+    origin TEXT
 );
 CREATE INDEX holiday_id ON holiday (id);
 

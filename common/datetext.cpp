@@ -2,11 +2,15 @@
 
 namespace common {
 
-QString weekdayName(const QDate& date) {
+QString weekdayName(int dayOfWeek) {
     static const char* const names[] = {"星期日", "星期一", "星期二", "星期三",
                                         "星期四", "星期五", "星期六"};
-    // Qt numbers Monday 1 … Sunday 7.
-    return QString::fromUtf8(names[date.dayOfWeek() % 7]);
+    if (dayOfWeek < 1 || dayOfWeek > 7) return {};
+    return QString::fromUtf8(names[dayOfWeek % 7]);
+}
+
+QString weekdayName(const QDate& date) {
+    return weekdayName(date.dayOfWeek());
 }
 
 QString dateWeekText(const QDate& date) {

@@ -12,6 +12,7 @@ packages=(
   libsndfile1-dev libpulse-dev pulseaudio pulseaudio-utils libebur128-dev ffmpeg
   libopencc-dev
   libxlsxwriter-dev
+  libical-dev
   lame sox libsoxr-dev antiword docx2txt zip
   libgtest-dev libgmock-dev
   xvfb xauth xdotool twm fonts-noto-cjk

@@ -107,6 +107,9 @@ bool assign(QObject* target, const QString& value) {
         typeOver(t->document(), value);
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(target)) {
         typeOver(p->document(), value);
+    } else if (auto* te = qobject_cast<QDateTimeEdit*>(target);
+               te && QDate::fromString(value.trimmed(), QStringLiteral("yyyy-MM-dd")).isValid()) {
+        te->setDate(QDate::fromString(value.trimmed(), QStringLiteral("yyyy-MM-dd")));
     } else if (auto* te = qobject_cast<QDateTimeEdit*>(target)) {
         QTime time = QTime::fromString(value.trimmed(), QStringLiteral("HH:mm:ss"));
         if (!time.isValid()) time = QTime::fromString(value.trimmed(), QStringLiteral("HH:mm"));
@@ -137,6 +140,10 @@ bool assign(QObject* target, const QString& value) {
         b->setChecked(truthy(value));
     } else if (auto* a = qobject_cast<QAction*>(target); a && a->isCheckable()) {
         a->setChecked(truthy(value));
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(target); view && view->model()) {
+        // A list or grid: the row to act on.
+        if (!isInt || number < 0 || number >= view->model()->rowCount()) return false;
+        view->setCurrentIndex(view->model()->index(number, 0));
     } else {
         return false;
     }

@@ -234,6 +234,8 @@ void Tf_speaker::buildMenus() {
     addAction(settings, "N29", QStringLiteral("右对齐     (&R)"), false);
     settings->addSeparator();
     addAction(settings, "N63", QStringLiteral("朗读设置"), false);
+    connect(addAction(settings, "N_calendar", QStringLiteral("校历…"), true), &QAction::triggered,
+            this, &Tf_speaker::openCalendar);
 
     auto* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     help->setObjectName(QStringLiteral("MenuHelp"));

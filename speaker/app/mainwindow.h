@@ -3,6 +3,7 @@
 // and wires the subsystems and forwards its timers; the behaviour lives in the subsystems.
 
 #include "common/inifile.h"
+#include "speaker/broadcast/calendar.h"
 #include "speaker/core/prefvalues.h"
 
 #include <QDate>
@@ -208,6 +209,12 @@ public:
     // text broadcasts: today list, its scheduler and the holiday list (speaker/broadcast)
     broadcast::TextScheduler* textScheduler() { return textScheduler_.get(); }
     broadcast::HolidayList* holidayList() { return holidays_.get(); }
+    // The school calendar's window (设置 → 校历…), made once with the other windows.
+    std::unique_ptr<QDialog> makeCalendarWindow();
+    // 校历…: after the password, the calendar window.
+    void openCalendar();
+    // 导出…: the rules as an .ics file.
+    void exportCalendar();
     QToolButton* SB_modi = nullptr;  // 修改 (the holiday list)
     QToolButton* SB_add = nullptr;   // 增加 (the holiday list)
     QToolButton* SB_del = nullptr;   // 删除 (the holiday list)
@@ -297,6 +304,13 @@ private:
     // broadcast
     void buildTextSchedule();
     void buildHolidays();
+    // The school calendar's plan of today: the flags, the weekday and timetable that run, the
+    // change of season; recorded when it changes.
+    void applyDay(const broadcast::DayPlan& day);
+    void applySeason(const QDate& today);
+    // The weekday whose plans and bells run on `date`.
+    int runWeekday(const QDate& date) const;
+    broadcast::DayPlan today_;
     std::unique_ptr<broadcast::TextScheduler> textScheduler_;
     std::unique_ptr<broadcast::HolidayList> holidays_;
     // background music

@@ -2,13 +2,21 @@
 // dates without broadcasts on the settings page with the holiday flags.
 #include "speaker/app/mainwindow.h"
 
+#include "common/textfile.h"
 #include "platform/clock/clock.h"
+#include "platform/prompter/prompter.h"
 #include "platform/trace/trace.h"
 #include "speaker/app/windows.h"
 #include "speaker/bells/backgroundmusic.h"
+#include "speaker/bellschedule/bellscheduler.h"
+#include "speaker/broadcast/fcalendar.h"
+#include "speaker/broadcast/fimportics.h"
 #include "speaker/broadcast/holidays.h"
+#include "speaker/broadcast/icscalendar.h"
 #include "speaker/broadcast/textscheduler.h"
 #include "speaker/core/dm.h"
+#include "speaker/core/preferences.h"
+#include "speaker/core/prefkeys.h"
 #include "speaker/core/prefvalues.h"
 #include "speaker/core/services.h"
 #include "speaker/editor/documenteditor.h"
@@ -16,7 +24,9 @@
 #include "speaker/speech/manualreading.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QJsonObject>
 #include <QLabel>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -39,6 +49,7 @@ void Tf_speaker::buildTextSchedule() {
     hooks.reading = reading_.get();
     hooks.voices = [this] { return voicePanel_; };
     hooks.notextday = [this] { return notextday; };
+    hooks.weekdayOf = [this](const QDate& date) { return runWeekday(date); };
     hooks.textPageActive = [this] { return RzPageControl1->currentWidget() == TabSheet1; };
     hooks.setMusicVolume = [this](int volume) { bj_v1->setValue(volume); };
     hooks.musicPlay = [this] {
@@ -91,22 +102,9 @@ void Tf_speaker::buildHolidays() {
     auto* barNote = new QLabel(statusBar());
     barNote->setObjectName(QStringLiteral("StatusDayNote"));
     statusBar()->addPermanentWidget(barNote);
-    hooks.setFlags = [this, stripNote, barNote](const broadcast::HolidayFlags& flags) {
-        // A change of the day's flags is recorded: the preview names the date to fix.
-        if (flags.notextday != notextday || flags.nomusicday != nomusicday) {
-            services_.trace->record(
-                QStringLiteral("holiday"),
-                {{QStringLiteral("date"), core::dateText(services_.clock->now().date())},
-                 {QStringLiteral("notext"), flags.notextday},
-                 {QStringLiteral("nomusic"), flags.nomusicday}});
-        }
-        notextday = flags.notextday;
-        nomusicday = flags.nomusicday;
-        services_.clock->wakeWallRests();  // the schedulers read the flags
-        QStringList notes;
-        if (flags.notextday) notes << QStringLiteral("今日不播音");
-        if (flags.nomusicday) notes << QStringLiteral("今日不播铃声");
-        const QString note = notes.join(QStringLiteral("，"));
+    hooks.setDay = [this, stripNote, barNote](const broadcast::DayPlan& day) {
+        applyDay(day);
+        const QString note = broadcast::dayNote(day);
         stripNote->setText(note);
         barNote->setText(note);
     };
@@ -127,6 +125,112 @@ void Tf_speaker::buildHolidays() {
     });
     // Last of the day's rebuilds: the flags follow the lists.
     connect(this, &Tf_speaker::dateChanged, holidays_.get(), [this] { holidays_->evaluate(); });
+    bellScheduler_->weekdayOf = [this](const QDate& date) { return runWeekday(date); };
+}
+
+std::unique_ptr<QDialog> Tf_speaker::makeCalendarWindow() {
+    broadcast::Fcalendar::Hooks hooks;
+    hooks.confirmPassword = [this] {
+        return windows_ && services::askPassword(services_, *windows_->f_password);
+    };
+    hooks.timetables = [this] {
+        QStringList names;
+        for (int i = 0; i < Comb1->count(); ++i) names << Comb1->itemText(i);
+        return names;
+    };
+    hooks.importFile = [this] {
+        const QString file = services_.prompter->chooseFile(
+            QStringLiteral("导入节假日"), QStringLiteral("iCalendar 日历 (*.ics);;所有文件 (*)"),
+            QString());
+        if (!file.isEmpty() && windows_ && windows_->Fimportics)
+            static_cast<broadcast::Fimportics*>(windows_->Fimportics.get())->load(file);
+    };
+    hooks.exportFile = [this] { exportCalendar(); };
+    return std::make_unique<broadcast::Fcalendar>(services_, dm_.Q_holiday(), std::move(hooks));
+}
+
+void Tf_speaker::exportCalendar() {
+    const QString file = services_.prompter->saveFile(
+        QStringLiteral("导出校历"), QStringLiteral("iCalendar 日历 (*.ics)"),
+        QStringLiteral("校历.ics"), QStringLiteral("ics"));
+    if (file.isEmpty()) return;
+    const auto rules = broadcast::readRules(dm_.Q_holiday());
+    QString error;
+    if (!common::writeFileAtomically(file, broadcast::writeIcs(rules), &error)) {
+        services_.prompter->showwarning(QStringLiteral("校历导出失败：") + error);
+        return;
+    }
+    services_.trace->record(
+        QStringLiteral("calendar.export"),
+        {{QStringLiteral("file"), file}, {QStringLiteral("rules"), int(rules.size())}});
+    services_.prompter->showinfo(QStringLiteral("校历已导出到：\n") + file);
+}
+
+void Tf_speaker::openCalendar() {
+    if (!windows_ || !windows_->Fcalendar) return;
+    if (!services::askPassword(services_, *windows_->f_password)) return;
+    static_cast<broadcast::Fcalendar*>(windows_->Fcalendar.get())->openUnlocked();
+}
+
+int Tf_speaker::runWeekday(const QDate& date) const {
+    if (date == today_.date) return today_.weekday;
+    // Not evaluated yet (the moment between a new date and its evaluation).
+    return holidays_ ? holidays_->dayOf(date).weekday : date.dayOfWeek();
+}
+
+void Tf_speaker::applyDay(const broadcast::DayPlan& day) {
+    // A change of the day's flags is recorded: the preview names the date to fix.
+    if (day.notext != notextday || day.nomusic != nomusicday) {
+        services_.trace->record(QStringLiteral("holiday"),
+                                {{QStringLiteral("date"), core::dateText(day.date)},
+                                 {QStringLiteral("notext"), day.notext},
+                                 {QStringLiteral("nomusic"), day.nomusic}});
+    }
+    const broadcast::DayPlan before = today_;
+    today_ = day;
+    notextday = day.notext;
+    nomusicday = day.nomusic;
+    applySeason(day.date);
+    bellScheduler_->setDayTimetable(day.kind == broadcast::DayKind::Special ? day.timetable
+                                                                            : QString());
+    // An edit that makes today run as another weekday: the today list is walked again.
+    if (before.date == day.date && before.weekday != day.weekday) textScheduler_->weekdayChanged();
+    if (before != day) {
+        QJsonObject fields{{QStringLiteral("date"), core::dateText(day.date)},
+                           {QStringLiteral("kind"), day.kind == broadcast::DayKind::Normal
+                                                        ? QStringLiteral("normal")
+                                                        : broadcast::kindCode(day.kind)},
+                           {QStringLiteral("notext"), day.notext},
+                           {QStringLiteral("nomusic"), day.nomusic}};
+        if (!day.notext || !day.nomusic) fields.insert(QStringLiteral("weekday"), day.weekday);
+        if (!day.nomusic)
+            fields.insert(QStringLiteral("timetable"), bellScheduler_->ringingTimetable());
+        services_.trace->record(QStringLiteral("day"), fields);
+    }
+    services_.clock->wakeWallRests();  // the schedulers read the day's rules
+}
+
+void Tf_speaker::applySeason(const QDate& today) {
+    const auto season = broadcast::seasonOn(broadcast::readRules(dm_.Q_holiday()), today);
+    if (!season) return;
+    core::Preferences prefs = services_.preferences();
+    // Each change of season is applied once: a timetable chosen by hand afterwards stays.
+    const QDate applied = prefs.readDate(core::pref::Season);
+    if (applied.isValid() && applied >= season->date) return;
+    prefs.writeDate(core::pref::Season, season->date);
+    const int index = Comb1->findText(season->timetable);
+    if (index < 0) {
+        setStatusText(3, QStringLiteral("校历的换季时间表“%1”不存在").arg(season->timetable));
+        return;
+    }
+    const QString from = Comb1->currentText();
+    if (index == Comb1->currentIndex()) return;
+    Comb1->setCurrentIndex(index);  // the selector's change re-reads the entries
+    prefs.writeInt(core::pref::Scheduling, index);
+    services_.trace->record(QStringLiteral("timetable.switch"),
+                            {{QStringLiteral("from"), from},
+                             {QStringLiteral("to"), Comb1->currentText()},
+                             {QStringLiteral("reason"), QStringLiteral("season")}});
 }
 
 }  // namespace app

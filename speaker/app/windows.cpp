@@ -7,6 +7,7 @@
 #include "speaker/bellschedule/bellscheduler.h"
 #include "speaker/bellschedule/ftmptime.h"
 #include "speaker/broadcast/faddholiday.h"
+#include "speaker/broadcast/fimportics.h"
 #include "speaker/check/fcheckunplay.h"
 #include "speaker/core/dm.h"
 #include "speaker/core/services.h"
@@ -31,12 +32,12 @@ Windows::~Windows() {
 }
 
 std::vector<QWidget*> Windows::all() const {
-    return {f_speaker.get(),    f_sch.get(),       f_shutprompt.get(), f_about.get(),
-            fschplaymp3.get(),  fschreader.get(),  f_password.get(),   faddholiday.get(),
-            freminder.get(),    Fscheduling.get(), Fschedul_add.get(), fdateformat.get(),
-            Fcycleread.get(),   Fdelaytime.get(),  Faddbiaodian.get(), Fmodifytelltime.get(),
-            Fcheckunplay.get(), Frecunit1.get(),   ftmptime.get(),     Finsertrate.get(),
-            Ffindtxt.get(),     Finsertvoice.get()};
+    return {f_speaker.get(),    f_sch.get(),        f_shutprompt.get(), f_about.get(),
+            fschplaymp3.get(),  fschreader.get(),   f_password.get(),   faddholiday.get(),
+            freminder.get(),    Fscheduling.get(),  Fschedul_add.get(), fdateformat.get(),
+            Fcycleread.get(),   Fdelaytime.get(),   Faddbiaodian.get(), Fmodifytelltime.get(),
+            Fcheckunplay.get(), Frecunit1.get(),    ftmptime.get(),     Finsertrate.get(),
+            Ffindtxt.get(),     Finsertvoice.get(), Fcalendar.get(),    Fimportics.get()};
 }
 
 std::unique_ptr<Windows> createWindows(core::Services& services) {
@@ -97,6 +98,8 @@ std::unique_ptr<Windows> createWindows(core::Services& services) {
     w->Ffindtxt = std::make_unique<plans::TFfindtxt>(*services.prompter);
     w->Finsertvoice = plans::makeInsertVoice();
     w->f_speaker->buildSpeechSettings(*w);  // after the rate and volume dialogs
+    w->Fcalendar = w->f_speaker->makeCalendarWindow();
+    w->Fimportics = std::make_unique<broadcast::Fimportics>(services, w->DM->Q_holiday());
     w->f_speaker->setWindows(w.get());
     return w;
 }

@@ -42,6 +42,8 @@ struct Windows {
     std::unique_ptr<QDialog> Finsertrate;
     std::unique_ptr<QDialog> Ffindtxt;
     std::unique_ptr<QDialog> Finsertvoice;
+    std::unique_ptr<QDialog> Fcalendar;
+    std::unique_ptr<QDialog> Fimportics;
 
     Windows();
     ~Windows();

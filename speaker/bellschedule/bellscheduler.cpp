@@ -209,11 +209,29 @@ void BellScheduler::openEntries() {
     core::Dataset& entries = dm_.Q_mp3();
     if (entries.sql() != core::DM::mp3Sql) entries.setSql(core::DM::mp3Sql);
     // Parameter binding: blanks, quotes and any characters in a name are taken as they are.
-    entries.setParam(QStringLiteral("aa"), state_.schname.trimmed());
+    entries.setParam(QStringLiteral("aa"), ringingTimetable().trimmed());
     if (entries.isOpen())
         entries.requery();
     else
         entries.open();
+}
+
+QString BellScheduler::ringingTimetable() const {
+    return dayTimetable_.isEmpty() ? state_.schname : dayTimetable_;
+}
+
+void BellScheduler::setDayTimetable(const QString& name) {
+    if (name == dayTimetable_) return;
+    const QString from = ringingTimetable();
+    dayTimetable_ = name;
+    const QString to = ringingTimetable();
+    if (to == from) return;
+    services_.trace->record(QStringLiteral("timetable.switch"),
+                            {{"from", from}, {"to", to}, {"reason", "special"}});
+    openEntries();
+    getsgrid2data();
+    chkhaveplayed();
+    playmp3->wake();
 }
 
 void BellScheduler::Comb1Change() {
@@ -248,7 +266,7 @@ void BellScheduler::readClock() {
     const qint64 ms = syncMs_ + (tick - syncTick_);
     nowEpochMs_ = syncEpochMs_ + (tick - syncTick_);
     nowDate_ = ms >= kDayMs ? syncDate_.addDays(1) : syncDate_;
-    nowDay_ = nowDate_.dayOfWeek();
+    nowDay_ = weekdayOf ? weekdayOf(nowDate_) : nowDate_.dayOfWeek();
     const int second = int((ms % kDayMs) / 1000);
     if (second != nowSecond_) {
         nowSecond_ = second;

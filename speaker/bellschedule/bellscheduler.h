@@ -112,7 +112,16 @@ public:
     // windows stepped over are marked passed.
     void clockStepped();
 
+    // The timetable that rings today instead of the active one (a special day); empty: the
+    // active one. A change re-reads the entries and rebuilds the grid.
+    void setDayTimetable(const QString& name);
+    const QString& dayTimetable() const { return dayTimetable_; }
+    // The timetable whose entries the grid holds.
+    QString ringingTimetable() const;
+
     // Hooks the main window fills.
+    // The weekday (1 Monday .. 7 Sunday) whose bells ring on a date; unset: its own.
+    std::function<int(const QDate&)> weekdayOf;
     // Looks at the clock (steps, a new date) before a tick compares it; may be unset.
     std::function<void()> checkClock;
     std::function<void()> openTimetables;      // SpeedButton6 "时间表编辑"
@@ -190,6 +199,7 @@ private:
     int nowDay_ = 1;  // Monday 1 .. Sunday 7
     int nowSecond_ = -1;
     QString nowText_;
+    QString dayTimetable_;
 };
 
 }  // namespace bellschedule

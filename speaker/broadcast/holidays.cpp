@@ -18,9 +18,6 @@ namespace {
 constexpr auto kMoneyGreen = "#C0DCC0";
 constexpr int kRowsInSight = 8;
 
-QString dateText(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
 }  // namespace
 
 QDate holidayDate(const QVariant& stored) {
@@ -34,25 +31,8 @@ QDate holidayDate(const QVariant& stored) {
 }
 
 HolidayFlags evaluateHolidays(const core::Dataset& holidays, const QDate& today) {
-    const int date = holidays.fieldIndex(QStringLiteral("date"));
-    const int txt = holidays.fieldIndex(QStringLiteral("txt"));
-    const int mp3 = holidays.fieldIndex(QStringLiteral("mp3"));
-    if (date < 0 || !today.isValid()) return {};
-    // The first of today's rows in date order; rows appended since the last query may still
-    // stand at the end, so the order is taken from the stored values themselves.
-    int best = -1;
-    QString bestText;
-    for (int r = 0; r < holidays.recordCount(); ++r) {
-        const QVariant stored = holidays.value(r, date);
-        if (holidayDate(stored) != today) continue;
-        const QString text = dateText(stored);
-        if (best < 0 || text < bestText) {
-            best = r;
-            bestText = text;
-        }
-    }
-    if (best < 0) return {};
-    return {core::isYes(holidays.value(best, txt)), core::isYes(holidays.value(best, mp3))};
+    const DayPlan day = evaluateDay(readRules(holidays), today);
+    return {day.notext, day.nomusic};
 }
 
 // ---------------------------------------------------------------- Grid3's model
@@ -185,8 +165,11 @@ bool HolidayList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void HolidayList::evaluate() {
-    const HolidayFlags flags = evaluateHolidays(ds_, services_.clock->now().date());
-    if (hooks_.setFlags) hooks_.setFlags(flags);
+    if (hooks_.setDay) hooks_.setDay(dayOf(services_.clock->now().date()));
+}
+
+DayPlan HolidayList::dayOf(const QDate& day) const {
+    return evaluateDay(readRules(ds_), day);
 }
 
 }  // namespace broadcast

@@ -3,6 +3,7 @@
 // the password), its buttons "修改", "增加" and "删除", deleting a row with confirmation, and the
 // evaluation that turns today's row into the flags the two schedulers obey.
 
+#include "speaker/broadcast/calendar.h"
 #include "speaker/core/fieldcolumns.h"
 
 #include <QDate>
@@ -34,8 +35,8 @@ struct HolidayFlags {
 // a date value); invalid when it holds none.
 QDate holidayDate(const QVariant& stored);
 
-// The flags for `today` from the rows of `holidays`: the first row of that day in date order
-// decides; no such row clears both.
+// The flags for `today` from the rows of `holidays` (the school calendar's evaluation of that
+// day); no rule clears both.
 HolidayFlags evaluateHolidays(const core::Dataset& holidays, const QDate& today);
 
 // Grid3's model: "No" (the record number), "备注", "日期" (the day only), "文稿", "音乐" over
@@ -53,10 +54,10 @@ class HolidayList : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<bool()> confirmPassword;              // the password dialog accepted
-        std::function<QDialog*()> addDialog;                // faddholiday
-        std::function<void(const HolidayFlags&)> setFlags;  // notextday, nomusicday
-        std::function<void(const QString&)> status;         // tells what happened
+        std::function<bool()> confirmPassword;       // the password dialog accepted
+        std::function<QDialog*()> addDialog;         // faddholiday
+        std::function<void(const DayPlan&)> setDay;  // today's kind and flags
+        std::function<void(const QString&)> status;  // tells what happened
     };
 
     HolidayList(core::Services& services, core::Dataset& holidays, Hooks hooks,
@@ -77,9 +78,11 @@ public:
     // "删除": after the password when the list is locked (as "修改"), deletes the current row.
     void SB_delClick();
 
-    // Today's flags from the table, handed to the window. Called at start-up, at each change
+    // Today's plan from the table, handed to the window. Called at start-up, at each change
     // of date and whenever the list was edited.
     void evaluate();
+    // What runs on `day` (any date) by the table as it stands.
+    DayPlan dayOf(const QDate& day) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -193,6 +193,12 @@ void TextScheduler::chkhaveplayed1() {
             list_.setCell(r, L::ColMark, kTick);
 }
 
+void TextScheduler::weekdayChanged() {
+    if (!planplaying) planrow = 1;
+    chkhaveplayed1();
+    playtext->wake();
+}
+
 int TextScheduler::currentPlanId() const {
     if (!view_ || !view_->currentIndex().isValid()) return 0;
     return idOf(view_->currentIndex().row() + 1);
@@ -254,7 +260,9 @@ bool TextScheduler::step(const QDateTime& now) {
     auto advance = [this, last] {
         if (planrow <= last) ++planrow;
     };
-    const int today = L::ColMonday - 1 + now.date().dayOfWeek();  // Qt: Monday 1 … Sunday 7
+    // Qt: Monday 1 … Sunday 7; a make-up day runs as the weekday the calendar names.
+    const int today = L::ColMonday - 1 +
+                      (hooks_.weekdayOf ? hooks_.weekdayOf(now.date()) : now.date().dayOfWeek());
 
     if (list_.at(planrow, today).isEmpty() || list_.at(planrow, L::ColTimed).isEmpty()) advance();
     if (list_.at(planrow, L::ColStatus) == kCompleted) {

@@ -44,10 +44,12 @@ public:
         speech::ManualReading* reading = nullptr;     // may be null (no speech engine)
         std::function<speech::VoicePanel*()> voices;  // the voice list (made later); may be null
         std::function<bool()> notextday;              // today is a date without text plans
-        std::function<bool()> textPageActive;         // the page "文稿播音" is shown
-        std::function<void()> musicPlay;              // bj_play
-        std::function<void()> musicStop;              // bj_stop
-        std::function<void(int)> setMusicVolume;      // bj_v1, music volume while reading
+        // The weekday (1 Monday .. 7 Sunday) whose plans run on a date; unset: its own.
+        std::function<int(const QDate&)> weekdayOf;
+        std::function<bool()> textPageActive;     // the page "文稿播音" is shown
+        std::function<void()> musicPlay;          // bj_play
+        std::function<void()> musicStop;          // bj_stop
+        std::function<void(int)> setMusicVolume;  // bj_v1, music volume while reading
     };
 
     static constexpr int kIntervalMs = 100;
@@ -65,6 +67,9 @@ public:
     void gettodaydata();
     // Ticks the rows whose end time has passed.
     void chkhaveplayed1();
+    // Today runs as another weekday from now on (the school calendar was edited): the pointer
+    // walks the list again from the top (unless a plan is being read), passed rows ticked.
+    void weekdayChanged();
     // A new date: a plan under way belongs to the day that ended, whose last second closed
     // its window; it is stopped and completed, then the list is rebuilt with nothing under way.
     void newDay();

@@ -9,6 +9,7 @@
 #include "common/safeopen.h"
 #include "common/timetext.h"
 #include "platform/prompter/prompter.h"
+#include "platform/store/statement.h"
 #include "speaker/core/dbproblem.h"
 
 namespace core {
@@ -145,10 +146,42 @@ Dataset* DM::make(const QString& name) {
     return ds;
 }
 
+namespace {
+// Brings an older file's tables up to this program's columns (the school calendar's columns of
+// holiday); rows keep their meaning. False when the file cannot be changed.
+bool migrate(platform::Database& db) {
+    // The school calendar's columns of holiday; a row without them is a date without
+    // broadcasts as before (kind empty).
+    static const char* const kHolidayColumns[][2] = {
+        {"kind", "TEXT"},        // empty: no broadcasts; makeup, special, break, season
+        {"enddate", "TEXT"},     // last day of a break
+        {"weekday", "INTEGER"},  // the weekday a make-up day runs as (1 Monday .. 7 Sunday)
+        {"scheduling", "TEXT"},  // the timetable of a special day or a change of season
+        {"origin", "TEXT"},      // "ics" for imported rows; empty for rows made by hand
+    };
+    QStringList present;
+    {
+        platform::Statement info(db, QStringLiteral("PRAGMA table_info(holiday)"));
+        while (info.ok() && info.step() == platform::StepResult::Row)
+            present << info.value(QStringLiteral("name")).toString().toLower();
+    }
+    if (present.isEmpty()) return false;  // no table holiday: not a file of this program
+    for (const auto& [name, type] : kHolidayColumns) {
+        if (present.contains(QLatin1String(name))) continue;
+        if (!db.exec(QStringLiteral("ALTER TABLE holiday ADD COLUMN \"%1\" %2")
+                         .arg(QLatin1String(name), QLatin1String(type))))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
 bool DM::connectAndOpen() {
     const QString connection = connectionString(dataPath_);
     conn_.close();
     if (!conn_.open(dataPath_, databasePassword(connection))) return false;
+    // A file that cannot be changed (read-only) still runs: its rows read as before.
+    migrate(conn_);
     // A keyed file without our tables is as unusable as a wrong key.
     for (Dataset* ds : {qTelltime_, qHistory_, qTextfile_, qDraft_, qFilelist_, qHoliday_,
                         qReminder_, qScheduling_, qSchDet_, qDelaytime_}) {
@@ -159,14 +192,15 @@ bool DM::connectAndOpen() {
 }
 
 QStringList DM::tableNames() {
-    return {QStringLiteral("draft"),    QStringLiteral("textfile"), QStringLiteral("holiday"),
-            QStringLiteral("scheduling"), QStringLiteral("sch_det"), QStringLiteral("telltime"),
-            QStringLiteral("delaytime"), QStringLiteral("filelist"), QStringLiteral("history"),
+    return {QStringLiteral("draft"),      QStringLiteral("textfile"), QStringLiteral("holiday"),
+            QStringLiteral("scheduling"), QStringLiteral("sch_det"),  QStringLiteral("telltime"),
+            QStringLiteral("delaytime"),  QStringLiteral("filelist"), QStringLiteral("history"),
             QStringLiteral("reminder")};
 }
 
 bool DM::reopen() {
-    bool ok = true;
+    // A restored backup may come from before the school calendar.
+    bool ok = migrate(conn_);
     for (Dataset* ds : findChildren<Dataset*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!ds->isOpen() || ds == qTmptime_) continue;  // the working copy is rebuilt by its owner
         ds->cancel();

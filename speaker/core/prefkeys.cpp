@@ -53,7 +53,8 @@ constexpr KeyInfo kAll[] = {
     Intervaltime,
     remind,
     Tts_information,
-    LogDays,  //
+    LogDays,
+    Season,  //
 };
 
 }  // namespace

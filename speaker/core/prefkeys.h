@@ -135,6 +135,8 @@ inline constexpr BoolKey remind{"System", "remind", true};
 inline constexpr BoolKey Tts_information{"System", "Tts_information", false};
 // How many days the as-run logs are kept.
 inline constexpr IntKey LogDays{"System", "LogDays", 180};
+// The date of the school calendar's change of season last applied (each is applied once).
+inline constexpr DateKey Season{"System", "Season"};
 
 // All of the above, section by section.
 std::span<const KeyInfo> allKeys();

@@ -1,5 +1,6 @@
 #include "speaker/log/fpreview.h"
 
+#include "common/datetext.h"
 #include "platform/clock/clock.h"
 #include "platform/store/backup.h"
 #include "platform/store/database.h"
@@ -72,12 +73,43 @@ bool makePrivateCopy(const QString& live, const QString& copy, QString* error) {
     return true;
 }
 
+namespace {
+// The day's kind as the rehearsal's `day` event gives it: "补班（按星期一）".
+QString dayKindText(const QJsonObject& day) {
+    const QString weekdayText = common::weekdayName(day.value(QStringLiteral("weekday")).toInt());
+    const QString kind = day.value(QStringLiteral("kind")).toString();
+    const QString timetable = day.value(QStringLiteral("timetable")).toString();
+    QString text;
+    if (kind == QLatin1String("makeup"))
+        text = QStringLiteral("补班（按%1）").arg(weekdayText);
+    else if (kind == QLatin1String("special"))
+        text = QStringLiteral("特殊作息：%1").arg(timetable);
+    else if (kind == QLatin1String("break"))
+        text = QStringLiteral("假期");
+    else if (kind == QLatin1String("holiday"))
+        text = QStringLiteral("不播音日");
+    else
+        text = QStringLiteral("普通日（%1）").arg(weekdayText);
+    QStringList silent;
+    if (day.value(QStringLiteral("notext")).toBool()) silent << QStringLiteral("不播文稿");
+    if (day.value(QStringLiteral("nomusic")).toBool()) silent << QStringLiteral("不播铃声");
+    if (!silent.isEmpty()) text += QStringLiteral("，") + silent.join(QStringLiteral("、"));
+    if (!timetable.isEmpty() && kind != QLatin1String("special"))
+        text += QStringLiteral("，时间表：") + timetable;
+    return QStringLiteral("校历：") + text;
+}
+}  // namespace
+
 Fpreview::Fpreview(core::Services& services, QWidget* parent)
     : QDialog(parent), services_(services), progressTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("Fpreview"));
     setWindowTitle(QStringLiteral("播出预演"));
     resize(900, 640);
     auto* layout = new QVBoxLayout(this);
+    lb_day = new QLabel(this);
+    lb_day->setObjectName(QStringLiteral("lb_day"));
+    lb_day->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout->addWidget(lb_day);
     auto* top = new QHBoxLayout;
     DateEdit1 = addDayChooser(top, this);
     btn_start = new QPushButton(QStringLiteral("开始预演"), this);
@@ -162,6 +194,7 @@ void Fpreview::startPreview() {
     const QString program = services_.simProgram;
     table->setDay({}, {});
     lst_conflicts->clear();
+    lb_day->clear();
     ProgressBar1->setValue(0);
     lb_state->setText(QStringLiteral("正在预演 %1 …").arg(dayText));
     setRunning(true);
@@ -217,6 +250,9 @@ void Fpreview::startPreview() {
             std::erase_if(events, [&dayText](const QJsonObject& e) {
                 return !e.value(QStringLiteral("t")).toString().startsWith(dayText);
             });
+            for (const auto& e : events)
+                if (e.value(QStringLiteral("ev")).toString() == QLatin1String("day"))
+                    lb_day->setText(dayKindText(e));
             Summary summary;
             auto rows = describe(events, &summary);
             summary.skipped = skipped;

@@ -47,6 +47,7 @@ public:
     QPushButton* btn_close;   // 关闭
     QProgressBar* ProgressBar1;
     QLabel* lb_state;
+    QLabel* lb_day;  // what the school calendar makes of the day
     AsRunTable* table;
     QListWidget* lst_conflicts;
 

@@ -53,12 +53,14 @@ TEST_F(StartupTest, WindowsAreCreatedInOrderWithTheirCaptions) {
     installDatabase();
     auto& w = start();
     const auto all = w.all();
-    ASSERT_EQ(all.size(), 22u);
+    ASSERT_EQ(all.size(), 24u);
     EXPECT_EQ(all[0]->objectName(), QStringLiteral("f_speaker"));
     EXPECT_EQ(all[6]->objectName(), QStringLiteral("f_password"));
     EXPECT_EQ(all[6]->windowTitle(), QStringLiteral("请输入密码"));
     EXPECT_EQ(all[21]->objectName(), QStringLiteral("Finsertvoice"));
     EXPECT_EQ(all[21]->windowTitle(), QStringLiteral("插入音量"));
+    EXPECT_EQ(all[22]->objectName(), QStringLiteral("Fcalendar"));
+    EXPECT_EQ(all[23]->objectName(), QStringLiteral("Fimportics"));
     for (size_t i = 1; i < all.size(); ++i) EXPECT_FALSE(all[i]->isVisible()) << i;
 }
 

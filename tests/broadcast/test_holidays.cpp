@@ -89,10 +89,9 @@ TEST_F(HolidayTest, TheAddDialogStoresOneRowPerPressAndTheListReevaluates) {
     HolidayFlags flags{false, true};
     int evaluations = 0;
     broadcast::HolidayList list(services, table(),
-                                {[] { return true; },
-                                 [] { return nullptr; },
-                                 [&](const HolidayFlags& f) {
-                                     flags = f;
+                                {[] { return true; }, [] { return nullptr; },
+                                 [&](const broadcast::DayPlan& day) {
+                                     flags = {day.notext, day.nomusic};
                                      ++evaluations;
                                  },
                                  {}});
