@@ -43,6 +43,8 @@ Fimportics::Fimportics(core::Services& services, core::Dataset& holidays, QWidge
     chkHolidayText->setObjectName(QStringLiteral("chkHolidayText"));
     chkHolidayBells = new QCheckBox(QStringLiteral("节假日不播铃声"), this);
     chkHolidayBells->setObjectName(QStringLiteral("chkHolidayBells"));
+    chkHolidayText->setChecked(true);
+    chkHolidayBells->setChecked(true);
     form->addRow(chkHolidayText);
     form->addRow(chkHolidayBells);
     column->addLayout(form);
@@ -79,10 +81,7 @@ bool Fimportics::load(const QString& path) {
         services_.prompter->showwarning(read_.error);
         return false;
     }
-    file_ = path;
-    chkHolidayText->setChecked(true);
-    chkHolidayBells->setChecked(true);
-    cbMakeupWeekday->setCurrentIndex(0);
+    file_ = path;  // the choices stay as last made: the same file again gives the same rules
     gridDates->setRowCount(int(read_.entries.size()));
     int holidays = 0, makeup = 0;
     for (int r = 0; r < int(read_.entries.size()); ++r) {

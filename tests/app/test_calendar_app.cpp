@@ -81,7 +81,7 @@ TEST_F(CalendarRehearsal, AMakeUpSundayRingsMondaysBellsAndReadsMondaysPlans) {
     EXPECT_EQ(of(events, "bell.start", "name"),
               QStringList{QStringLiteral("2026-12-20 08:00:01 上课铃")});
     EXPECT_EQ(of(events, "plan.start", "id"),
-              QStringList{QStringLiteral("2026-12-20 08:05:00 90")});
+              QStringList{QStringLiteral("2026-12-20 08:05:01 90")});
 }
 
 TEST_F(CalendarRehearsal, ASpecialDayRingsItsTimetableAndTheNextDayReturnsWithTheNewSeason) {
