@@ -104,6 +104,7 @@ Fcalendar::Fcalendar(core::Services& services, core::Dataset& holidays, Hooks ho
     gridRules->setSelectionBehavior(QAbstractItemView::SelectRows);
     gridRules->setSelectionMode(QAbstractItemView::SingleSelection);
     gridRules->verticalHeader()->hide();
+    gridRules->setTabKeyNavigation(false);  // Tab leaves the grid
     gridRules->horizontalHeader()->setStretchLastSection(true);
     right->addWidget(gridRules, 1);
 

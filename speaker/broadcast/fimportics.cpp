@@ -32,6 +32,7 @@ Fimportics::Fimportics(core::Services& services, core::Dataset& holidays, QWidge
                                           QStringLiteral("类型"), QStringLiteral("说明")});
     gridDates->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridDates->verticalHeader()->hide();
+    gridDates->setTabKeyNavigation(false);  // Tab leaves the grid
     gridDates->horizontalHeader()->setStretchLastSection(true);
     column->addWidget(gridDates, 1);
     auto* form = new QFormLayout;
@@ -52,6 +53,7 @@ Fimportics::Fimportics(core::Services& services, core::Dataset& holidays, QWidge
     buttons->addStretch(1);
     btnOk = new QPushButton(QStringLiteral("确定"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(btnOk);

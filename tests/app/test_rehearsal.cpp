@@ -95,8 +95,10 @@ TEST(Rehearsal, ADayWithADateChangeAndAnExitThroughThePassword) {
              QStringLiteral("--do"), QStringLiteral("2026-12-15 11:00:00 f_speaker.C1"),
              QStringLiteral("--set"), QStringLiteral("2026-12-15 10:00:00 f_password.Edit1=x")});
     const QStringList ev = names(events);
-    ASSERT_FALSE(ev.isEmpty());
-    EXPECT_EQ(ev.first(), QStringLiteral("start"));
+    // What the school calendar makes of the day is known before the window is shown.
+    ASSERT_GE(ev.size(), 2);
+    EXPECT_EQ(ev.first(), QStringLiteral("day"));
+    EXPECT_EQ(ev[1], QStringLiteral("start"));
     EXPECT_EQ(events.front().value(QStringLiteral("t")).toString(),
               QStringLiteral("2026-12-14 12:00:00.000"));
     EXPECT_EQ(ev.count(QStringLiteral("datechange")), 1);

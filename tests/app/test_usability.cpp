@@ -140,6 +140,8 @@ TEST_F(DialogKeysTest, EscAVisibleCloseButtonAndEnterAsOk) {
         {"Finsertrate", "Btn_close", "Button1"},
         {"Ffindtxt", "Btn_close", "Button1"},
         {"Finsertvoice", "Btn_close", "Button1"},
+        {"Fcalendar", "btnClose", ""},
+        {"Fimportics", "btnCancel", "btnOk"},
     };
     installDatabase();
     auto& w = start();
