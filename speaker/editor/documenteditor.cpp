@@ -250,10 +250,10 @@ void DocumentEditor::saveAside() {
     QString error;
     const auto bytes =
         common::encodeText(w_.memo->toPlainText(), common::TextEncoding::Utf8, crlf_);
-    if (!bytes || !QDir().mkpath(folder) || !common::writeFileAtomically(path, *bytes, &error)) {
+    if (!bytes || !QDir().mkpath(folder) || !common::writeFileWhole(path, *bytes, &error)) {
         // Not waited for: a scheduled reading goes on; the text still comes back afterwards.
         services_.prompter->notifywarning(QStringLiteral("未保存的文章不能另存到: ") + path +
-                                          QStringLiteral("\n") + error);
+                                          QStringLiteral("\n") + common::failureText(error));
         return;
     }
     addhistory(path);
