@@ -2,6 +2,8 @@
 // dates without broadcasts on the settings page with the holiday flags.
 #include "speaker/app/mainwindow.h"
 
+#include "common/failuretext.h"
+#include "common/filepublish.h"
 #include "common/textfile.h"
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
@@ -156,8 +158,9 @@ void Tf_speaker::exportCalendar() {
     if (file.isEmpty()) return;
     const auto rules = broadcast::readRules(dm_.Q_holiday());
     QString error;
-    if (!common::writeFileAtomically(file, broadcast::writeIcs(rules), &error)) {
-        services_.prompter->showwarning(QStringLiteral("校历导出失败：") + error);
+    if (!common::writeFileWhole(file, broadcast::writeIcs(rules), &error)) {
+        services_.prompter->showwarning(QStringLiteral("校历导出失败：") +
+                                        common::failureText(error));
         return;
     }
     services_.trace->record(
