@@ -455,9 +455,10 @@ private:
             sim::parseOptions(QStringList{QStringLiteral("--folder"), folder} + options, &error);
         EXPECT_TRUE(parsed) << error.toStdString();
         std::vector<QJsonObject> events;
-        if (parsed)
+        if (parsed) {
             EXPECT_EQ(sim::rehearse(*parsed, [&](const QJsonObject& e) { events.push_back(e); }),
                       0);
+        }
         return events;
     }
     static QDateTime timeOf(const QJsonObject& e) {

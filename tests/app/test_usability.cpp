@@ -296,8 +296,9 @@ TEST_F(HelpTest, WhenTheDesktopCannotShowItTheHelpShowsInAWindowOfOurOwn) {
         QFile opened(bin.filePath(QStringLiteral("opened")));
         // The opener is never tried without a registered browser.
         EXPECT_EQ(opened.exists(), !c.ownWindow);
-        if (opened.open(QIODevice::ReadOnly))
+        if (opened.open(QIODevice::ReadOnly)) {
             EXPECT_EQ(QString::fromUtf8(opened.readAll()).trimmed(), help);
+        }
     }
 }
 

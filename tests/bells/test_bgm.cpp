@@ -319,7 +319,7 @@ TEST_F(BgmTest, AnUnplayableTrackIsSkippedWithoutAMessage) {
     music->BJListBox1->setCurrentRow(0);
     music->bj_playClick();  // by hand, while nothing played: nothing happens
     EXPECT_FALSE(channel->hasStream());
-    EXPECT_EQ(statusPanels[3], path(QStringLiteral("bgm/a-broken.mp3")));
+    EXPECT_EQ(statusPanels[3], QStringLiteral("背景音乐：a-broken.mp3"));
     EXPECT_FALSE(music->bj_timer1->isActive());
     EXPECT_TRUE(started().isEmpty());
 

@@ -49,7 +49,8 @@ TEST_F(Channel, ProgressFollowsTheClockAndTheTrackEndsAtItsLength) {
     EXPECT_EQ(bar().TrackBar3->value(), 0);
     EXPECT_FALSE(bar().Label31->isHidden());
     EXPECT_TRUE(channel->Cycle_timer().isActive());
-    EXPECT_EQ(statusPanels[2], file);
+    // A file inside the program folder is named relative to it.
+    EXPECT_EQ(statusPanels[2], QStringLiteral("three.wav"));
     EXPECT_EQ(statusPanels[3], QString());
 
     advance(1000);

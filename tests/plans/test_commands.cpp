@@ -60,6 +60,11 @@ protected:
         h.stopReading = [this] { calls << QStringLiteral("stop"); };
         h.requestStop = [this] { calls << QStringLiteral("stopread"); };
         h.saveDocument = [this] { calls << QStringLiteral("save"); };
+        // As the main window shows a plan's text: untitled and not modified.
+        h.showCurrentPlan = [this, content = h.currentPlanContent] {
+            memo.setPlainText(content());
+            memo.document()->setModified(false);
+        };
         h.gettodaydata = [this] { calls << QStringLiteral("gettodaydata"); };
         h.chkhaveplayed1 = [this] { calls << QStringLiteral("chkhaveplayed1"); };
         commands = std::make_unique<plans::PlanCommands>(prompter, *dm, &grid, &memo, h);

@@ -214,6 +214,8 @@ TEST_F(EntryEditor, ListAndFolderEntriesAreStoredWithoutLoop) {
     editor->RB2->click();
     editor->Comb1->setCurrentIndex(1);
     editor->Btn_addClick();
+    // Each new entry starts from the form's defaults: the topic is typed again.
+    editor->edit1->setEditText(QStringLiteral("午间音乐"));
     editor->RB3->click();
     prompter.queueFolder(QStringLiteral("/srv/铃声 目录"));
     editor->btn_folder->click();

@@ -197,15 +197,15 @@ TEST_F(TimetablesTest, DeletingOneOfTwoNamesThatTrimAlikeKeepsTheSharedEntries) 
     EXPECT_EQ(entryCount(kExam), 0);
 }
 
-TEST_F(TimetablesTest, NewTimetablesRefillTheListAtTheActivePosition) {
+TEST_F(TimetablesTest, ANewTimetableRefillsTheListAndIsTheOneShown) {
     page.schindex = 2;
     list->FormShow();
     selectInList(kSummer);
     scriptAddDialog(QStringLiteral("新表"));
     list->newClick();
     EXPECT_EQ(list->Comb1->count(), 4);
-    EXPECT_EQ(list->Comb1->currentIndex(), 2);
-    EXPECT_EQ(list->DBGrid1->model()->rowCount(), entryCount(kExam));
+    EXPECT_EQ(list->Comb1->currentText(), QStringLiteral("新表"));
+    EXPECT_EQ(list->DBGrid1->model()->rowCount(), 0);
 }
 
 // ---------------------------------------------------------------- ways in from the bell page
