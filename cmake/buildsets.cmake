@@ -1,5 +1,5 @@
 # Aggregate targets: `programs` (everything except the tests: the programs, the benchmarks and
-# the staged program folder), which the test script builds in the normal build; `unit_tests`
+# the staged program folder); `unit_tests`
 # (the test programs with what they need) in the sanitizer builds; and `program_folder` (the
 # three programs and what the staged folder ships, nothing else), which scripts/run.sh builds.
 function(_speaker_collect_buildsets dir)

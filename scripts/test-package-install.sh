@@ -91,6 +91,9 @@ own_folder() {
     return 1
   }
   [ "$(stat -c %U "$data/draft.dat")" = "$user" ] || return 1
+  # The music played by hand is kept where the user sees it, and the music pages start there.
+  [ -d "$home/Music/Quilla" ] && grep -q "^DefaultMusicPath=$home/Music/Quilla\$" "$data/setinfo.ini" ||
+    { ls -la "$home"; cat "$data/setinfo.ini"; return 1; }
   # Its lock is in the user's own runtime folder, not shared with the other user.
   [ -f "$work/run-$user/Quilla.lock" ] || { ls -la "$work/run-$user"; return 1; }
 }

@@ -31,12 +31,17 @@ int main(int argc, char** argv) {
 
     const app::ProgramFolder folder =
         app::programFolder(QCoreApplication::applicationDirPath(),
-                           QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+                           QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                           QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
     if (!folder.problem.isEmpty())
         prompter.notifywarning(QStringLiteral("无法准备程序文件夹：%1").arg(folder.problem));
     app::Runtime runtime(clock, prompter, folder.path, platform::makePulseAudioEngine(clock));
     runtime.writeAsRunLog();
     core::Services& services = runtime.services();
+    {
+        core::Preferences prefs = services.preferences();
+        app::useMusicFolderByDefault(prefs, folder.musicFolder);
+    }
     services.openUrl = [](const QUrl& url, std::function<void(const QString&)> failed) {
         platform::openWithDesktop(url, QCoreApplication::instance(),
                                   [failed](bool opened, const QString& why) {

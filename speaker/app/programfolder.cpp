@@ -2,6 +2,8 @@
 
 #include "common/filepublish.h"
 #include "common/paths.h"
+#include "speaker/core/preferences.h"
+#include "speaker/core/prefkeys.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,7 +12,8 @@
 
 namespace app {
 
-ProgramFolder programFolder(const QString& executableDir, const QString& dataHome) {
+ProgramFolder programFolder(const QString& executableDir, const QString& dataHome,
+                            const QString& musicHome) {
     const QDir initial(QDir(executableDir).filePath(QStringLiteral("initial")));
     if (!initial.exists()) return {executableDir, {}, {}};
 
@@ -42,7 +45,19 @@ ProgramFolder programFolder(const QString& executableDir, const QString& dataHom
         }
         folder.copied << file;
     }
+    if (!musicHome.isEmpty()) {
+        const QString music = QDir(musicHome).filePath(QStringLiteral("Quilla"));
+        // Not made (a music folder that is a file, say): the music pages keep the program
+        // folder, as a program folder of its own does.
+        if (QDir().mkpath(music)) folder.musicFolder = music;
+    }
     return folder;
+}
+
+void useMusicFolderByDefault(core::Preferences& prefs, const QString& musicFolder) {
+    if (musicFolder.isEmpty()) return;
+    for (const core::pref::StringKey* key : {&core::pref::DefaultMusicPath, &core::pref::MusicPath})
+        if (!prefs.readRaw(key->section, key->key)) prefs.writeString(*key, musicFolder);
 }
 
 }  // namespace app

@@ -3,6 +3,8 @@
 // missing there and never replacing one the user has.
 
 #include "speaker/app/programfolder.h"
+#include "speaker/core/preferences.h"
+#include "speaker/core/prefkeys.h"
 #include "tests/support/files.h"
 
 #include <QDir>
@@ -62,6 +64,32 @@ TEST(ProgramFolder, AUserFolderThatCannotBeMadeIsNamed) {
     writeFile(data.filePath(QStringLiteral("Quilla")), "a file where the folder belongs");
     const app::ProgramFolder f = app::programFolder(exe.path(), data.path());
     EXPECT_EQ(f.problem, data.filePath(QStringLiteral("Quilla")));
+}
+
+TEST(ProgramFolder, APackagedInstallationKeepsTheUsersMusicInTheirVisibleMusicFolder) {
+    QTemporaryDir exe, data, music;
+    writeFile(exe.filePath(QStringLiteral("initial/draft.dat")), "initial database");
+    const app::ProgramFolder f = app::programFolder(exe.path(), data.path(), music.path());
+    const QString quilla = QDir(music.path()).filePath(QStringLiteral("Quilla"));
+    EXPECT_EQ(f.musicFolder, quilla);
+    EXPECT_TRUE(QFileInfo(quilla).isDir());
+
+    // The first start points both music pages there; a folder the user chose stays.
+    core::Preferences prefs(QDir(f.path).filePath(QStringLiteral("setinfo.ini")));
+    prefs.writeString(core::pref::MusicPath, QStringLiteral("/srv/bells"));
+    app::useMusicFolderByDefault(prefs, f.musicFolder);
+    EXPECT_EQ(prefs.readString(core::pref::DefaultMusicPath), quilla);
+    EXPECT_EQ(prefs.readString(core::pref::MusicPath), QStringLiteral("/srv/bells"));
+
+    // A program folder of its own keeps its music pages on the program folder.
+    QTemporaryDir own;
+    EXPECT_TRUE(app::programFolder(own.path(), data.path(), music.path()).musicFolder.isEmpty());
+    // A music folder that cannot be made is left out, not reported as the program folder's.
+    QTemporaryDir blocked;
+    writeFile(blocked.filePath(QStringLiteral("Quilla")), "a file where the folder belongs");
+    const app::ProgramFolder g = app::programFolder(exe.path(), data.path(), blocked.path());
+    EXPECT_TRUE(g.musicFolder.isEmpty());
+    EXPECT_TRUE(g.problem.isEmpty());
 }
 
 }  // namespace
