@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -59,6 +60,13 @@ QMessageBox::StandardButton Prompter::message(const MessageBox& box) {
     const auto result = answer(box);
     record(box, buttonName(result), true);
     return result;
+}
+
+QMessageBox::StandardButton Prompter::askWithin(const MessageBox& box, int seconds,
+                                                QMessageBox::StandardButton unanswered) {
+    const auto result = answerWithin(box, seconds);
+    record(box, result ? buttonName(*result) : QStringLiteral("timeout"), true);
+    return result.value_or(unanswered);
 }
 
 void Prompter::notify(const MessageBox& box) {
@@ -209,6 +217,31 @@ QMessageBox::StandardButton WidgetPrompter::answer(const MessageBox& box) {
     return static_cast<QMessageBox::StandardButton>(r);
 }
 
+std::optional<QMessageBox::StandardButton> WidgetPrompter::answerWithin(const MessageBox& box,
+                                                                        int seconds) {
+    QMessageBox mb;
+    dress(mb, box);
+    // The time left is shown in the caption, so whoever comes to the screen knows what will
+    // happen and when.
+    int left = seconds;
+    bool timedOut = false;
+    const auto showLeft = [&] {
+        mb.setWindowTitle(QStringLiteral("%1 (%2)").arg(box.caption).arg(left));
+    };
+    showLeft();
+    QTimer countdown;
+    QObject::connect(&countdown, &QTimer::timeout, &mb, [&] {
+        if (--left > 0) return showLeft();
+        timedOut = true;
+        mb.done(QMessageBox::NoButton);
+    });
+    countdown.start(1000);
+    const int r = mb.exec();
+    if (timedOut) return std::nullopt;
+    if (r != QMessageBox::Yes && (box.buttons & QMessageBox::No)) return QMessageBox::No;
+    return static_cast<QMessageBox::StandardButton>(r);
+}
+
 int WidgetPrompter::execDialog(QDialog& dialog) {
     return dialog.exec();
 }
@@ -285,6 +318,15 @@ QMessageBox::StandardButton ScriptedPrompter::answer(const MessageBox& box) {
     }
     if (okCancel) return yes ? QMessageBox::Ok : QMessageBox::Cancel;
     return yes ? QMessageBox::Yes : QMessageBox::No;
+}
+
+std::optional<QMessageBox::StandardButton> ScriptedPrompter::answerWithin(const MessageBox& box,
+                                                                          int) {
+    if (queued_.empty()) {
+        shown_.push_back(box);
+        return std::nullopt;
+    }
+    return answer(box);
 }
 
 void ScriptedPrompter::showModeless(const MessageBox& box) {

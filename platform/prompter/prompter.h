@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class QDialog;
@@ -59,6 +60,10 @@ public:
     void showinfo(const QString& text);     // information icon, "Information", OK
     // A box with its own caption (for example the application's error box).
     QMessageBox::StandardButton message(const MessageBox& box);
+    // A question that must not wait for ever (an unattended start): after `seconds` without
+    // an answer, `unanswered` counts as the answer, recorded as "timeout".
+    QMessageBox::StandardButton askWithin(const MessageBox& box, int seconds,
+                                          QMessageBox::StandardButton unanswered);
     // A message raised by a timer, a rebuild or the start-up: shown without waiting for
     // anyone (the box stays until it is closed) and handed to the notice sink. The trace
     // records it as a message answered "none", with modal false.
@@ -91,6 +96,9 @@ public:
 
 protected:
     virtual QMessageBox::StandardButton answer(const MessageBox& box) = 0;
+    // nullopt when nobody answered within `seconds`.
+    virtual std::optional<QMessageBox::StandardButton> answerWithin(const MessageBox& box,
+                                                                    int seconds) = 0;
     virtual void showModeless(const MessageBox& box) = 0;
     virtual int execDialog(QDialog& dialog) = 0;
     virtual QStringList pickFiles(const FileRequest& request) = 0;
@@ -108,13 +116,16 @@ private:
 class WidgetPrompter : public Prompter {
 protected:
     QMessageBox::StandardButton answer(const MessageBox& box) override;
+    std::optional<QMessageBox::StandardButton> answerWithin(const MessageBox& box,
+                                                            int seconds) override;
     void showModeless(const MessageBox& box) override;
     int execDialog(QDialog& dialog) override;
     QStringList pickFiles(const FileRequest& request) override;
     SaveChoice pickSave(const FileRequest& request) override;
 };
 
-// Answers without showing anything. Questions take the next queued answer, else the default.
+// Answers without showing anything. Questions take the next queued answer, else the default;
+// a question with a time limit and no queued answer is left unanswered (it times out).
 // A dialog is handled by the script registered for its objectName; without one it is rejected.
 class ScriptedPrompter : public Prompter {
 public:
@@ -142,6 +153,8 @@ public:
 
 protected:
     QMessageBox::StandardButton answer(const MessageBox& box) override;
+    std::optional<QMessageBox::StandardButton> answerWithin(const MessageBox& box,
+                                                            int seconds) override;
     void showModeless(const MessageBox& box) override;
     int execDialog(QDialog& dialog) override;
     QStringList pickFiles(const FileRequest& request) override;

@@ -4,6 +4,7 @@
 #include "platform/prompter/prompter.h"
 #include "speaker/app/aboutwindow.h"
 #include "speaker/app/mainwindow.h"
+#include "speaker/app/startup.h"
 #include "speaker/bellschedule/bellscheduler.h"
 #include "speaker/bellschedule/ftmptime.h"
 #include "speaker/broadcast/faddholiday.h"
@@ -48,9 +49,11 @@ std::unique_ptr<Windows> createWindows(core::Services& services) {
         return nullptr;
     }
     auto w = std::make_unique<Windows>();
-    w->DM = core::DM::create(services.programDir, *services.prompter);
+    DatabaseRecovery recovery;
+    w->DM = openDatabase(services, &recovery);
     if (!w->DM) return nullptr;
     w->f_speaker = std::make_unique<Tf_speaker>(services, *w->DM);
+    if (!recovery.backup.isEmpty()) reportRecovery(services, recovery);
     w->f_sch = std::make_unique<services::Tf_sch>(services, *w->f_speaker->shutdownControl());
     w->f_shutprompt = std::make_unique<services::Tf_shutprompt>();
     w->f_about = std::make_unique<Tf_about>();

@@ -55,7 +55,8 @@ struct Windows {
 };
 
 // Opens the data module and creates the windows in order. Returns nullptr when the database
-// cannot be opened (the data module has shown "数据连接失败!"); nothing else is created then.
+// cannot be opened and is not recovered from a backup (see openDatabase); nothing else is
+// created then.
 std::unique_ptr<Windows> createWindows(core::Services& services);
 
 }  // namespace app

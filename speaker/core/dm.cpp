@@ -22,6 +22,34 @@ bool yes(const QVariant& v) {
 
 }  // namespace
 
+StartFailure describeStartFailure(const QString& dataPath, const QString& detail) {
+    const QString name = QFileInfo(dataPath).fileName();
+    if (common::fileKind(dataPath) == common::FileKind::Other)
+        return {notARegularFileText(dataPath), detail, false};
+    if (!QFileInfo::exists(dataPath))
+        return {QStringLiteral("找不到数据文件 %1。").arg(name), detail, true};
+    const auto has = [&detail](const char* words) {
+        return detail.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
+    // Locked or unreadable by rights: the file may be whole, it is never replaced.
+    if (has("locked") || has("busy"))
+        return {QStringLiteral("数据文件 %1 正被别的程序占用，请关闭那个程序后再启动。").arg(name),
+                detail, false};
+    if (has("permission") || has("readonly") || has("read-only") || has("unable to open") ||
+        has("cannot open"))
+        return {QStringLiteral("数据文件 %1 不能打开：请检查它和程序文件夹的读写权限。").arg(name),
+                detail, false};
+    if (has("empty"))
+        return {QStringLiteral("数据文件 %1 是空文件，里面没有数据。").arg(name), detail, true};
+    if (has("not a database") || has("encrypted"))
+        return {QStringLiteral("数据文件 %1 不是本程序的数据库（已损坏，或密码不同）。").arg(name),
+                detail, true};
+    if (has("no such table") || has("no such column") || has("has no column"))
+        return {QStringLiteral("数据文件 %1 不完整：缺少程序需要的表或字段。").arg(name), detail,
+                true};
+    return {QStringLiteral("数据文件 %1 已损坏，数据不能读出。").arg(name), detail, true};
+}
+
 QString notARegularFileText(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     return name +
@@ -176,17 +204,35 @@ bool migrate(platform::Database& db) {
 }
 }  // namespace
 
-bool DM::connectAndOpen() {
+bool DM::connectAndOpen(QString* detail) {
     const QString connection = connectionString(dataPath_);
     conn_.close();
-    if (!conn_.open(dataPath_, databasePassword(connection))) return false;
+    if (!conn_.open(dataPath_, databasePassword(connection))) {
+        *detail = conn_.errorText();
+        return false;
+    }
+    // Damage in pages the first reads do not touch would otherwise surface in the middle of
+    // the day; found now, the start can offer a backup instead.
+    {
+        platform::Statement check(conn_, QStringLiteral("PRAGMA quick_check"));
+        if (!check.ok() || check.step() != platform::StepResult::Row ||
+            check.value(0).toString() != QLatin1String("ok")) {
+            *detail = check.errorText().isEmpty()
+                          ? QStringLiteral("database disk image is malformed")
+                          : check.errorText();
+            return false;
+        }
+    }
     // A file that cannot be changed (read-only) still runs: its rows read as before.
     migrate(conn_);
     // A keyed file without our tables is as unusable as a wrong key.
     for (Dataset* ds : {qTelltime_, qHistory_, qTextfile_, qDraft_, qFilelist_, qHoliday_,
                         qReminder_, qScheduling_, qSchDet_, qDelaytime_}) {
         const QSignalBlocker quiet(ds);
-        if (!ds->open()) return false;
+        if (!ds->open()) {
+            *detail = ds->errorText();
+            return false;
+        }
     }
     return true;
 }
@@ -209,19 +255,32 @@ bool DM::reopen() {
     return ok;
 }
 
-std::unique_ptr<DM> DM::create(const QString& programDir, platform::Prompter& prompter,
-                               QObject* parent) {
+QString DM::connectionFailureText(const QString& reason) {
+    return QStringLiteral("数据连接失败!\n") + reason;
+}
+
+std::unique_ptr<DM> DM::open(const QString& programDir, platform::Prompter& prompter,
+                             StartFailure* failure, QObject* parent) {
     std::unique_ptr<DM> dm(new DM(programDir, prompter, parent));
     // A pipe or a device in the file's place would block the first read for good.
     if (common::fileKind(dm->dataPath_) == common::FileKind::Other) {
-        prompter.showwarning(QStringLiteral("数据连接失败!\n") +
-                             notARegularFileText(dm->dataPath_));
+        *failure = describeStartFailure(dm->dataPath_, QStringLiteral("not a regular file"));
         return nullptr;
     }
-    if (!dm->connectAndOpen()) {
-        prompter.showwarning(QStringLiteral("数据连接失败!"));
+    QString detail;
+    if (!dm->connectAndOpen(&detail)) {
+        dm->conn_.close();
+        *failure = describeStartFailure(dm->dataPath_, detail);
         return nullptr;
     }
+    return dm;
+}
+
+std::unique_ptr<DM> DM::create(const QString& programDir, platform::Prompter& prompter,
+                               QObject* parent) {
+    StartFailure failure;
+    auto dm = open(programDir, prompter, &failure, parent);
+    if (!dm) prompter.showwarning(connectionFailureText(failure.reason));
     return dm;
 }
 

@@ -22,14 +22,28 @@ namespace core {
 // The message that ends the start when a pipe or a device stands where the file named by
 // `path` (draft.dat, setinfo.ini) should be.
 QString notARegularFileText(const QString& path);
+// Why the data file cannot be used at start-up.
+struct StartFailure {
+    QString reason;        // in Chinese, for the box
+    QString detail;        // the engine's own text, for the trace
+    bool damaged = false;  // the file itself is unusable (not locked, not unreadable by rights)
+};
+// The failure of the data file at `dataPath` from the engine's `detail`.
+StartFailure describeStartFailure(const QString& dataPath, const QString& detail);
 
 class DM : public QObject {
     Q_OBJECT
 public:
     // Connects and opens the datasets. When the file is missing or cannot be opened or keyed,
-    // shows "数据连接失败!" and returns nullptr; the file is never created or changed.
+    // shows "数据连接失败!" with the reason and returns nullptr; the file is never created or
+    // changed.
     static std::unique_ptr<DM> create(const QString& programDir, platform::Prompter& prompter,
                                       QObject* parent = nullptr);
+    // As create(), without a box: on failure `failure` says why.
+    static std::unique_ptr<DM> open(const QString& programDir, platform::Prompter& prompter,
+                                    StartFailure* failure, QObject* parent = nullptr);
+    // The box that ends a start whose database cannot be used.
+    static QString connectionFailureText(const QString& reason);
 
     // The connection text of the data file at `dataPath`.
     static QString connectionString(const QString& dataPath);
@@ -81,7 +95,8 @@ signals:
 
 private:
     DM(const QString& programDir, platform::Prompter& prompter, QObject* parent);
-    bool connectAndOpen();
+    // False with the engine's text in `detail` when the file cannot serve the program.
+    bool connectAndOpen(QString* detail);
     Dataset* make(const QString& name);
     // The time checks shared by both rules; false (after the warning) when refused.
     bool checkTimes(Dataset& ds);

@@ -8,6 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace services {
 
 QString backupFileName(const QDate& day) {
@@ -90,6 +95,62 @@ CopyResult restoreDatabase(platform::Database& live, const QString& key, const Q
     }
     // The pages go into the open connection in one transaction: all or nothing.
     result.ok = platform::copyDatabase(source, live, &result.error);
+    return result;
+}
+
+QString newestGoodBackup(const QString& folder, const QString& key, const QStringList& tables) {
+    const QFileInfoList candidates =
+        QDir(folder).entryInfoList({QStringLiteral("*.mbk")}, QDir::Files, QDir::Time);
+    for (const QFileInfo& candidate : candidates)
+        if (restoreRefusal(candidate.absoluteFilePath(), key, tables).isEmpty())
+            return candidate.absoluteFilePath();
+    return {};
+}
+
+QString damagedFileName(const QString& path, const QDateTime& now) {
+    return path + QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+namespace {
+// The engine's side files of a database file: a hot journal would be played into whatever
+// file comes to stand under the name.
+const QStringList kSideFiles = {QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                QStringLiteral("-shm")};
+
+bool renameFile(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+}  // namespace
+
+CopyResult replaceWithBackup(const QString& dataPath, const QString& backup, const QDateTime& now) {
+    CopyResult result;
+    QFile source(backup);
+    if (!source.open(QIODevice::ReadOnly)) {
+        result.error = source.errorString();
+        return result;
+    }
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) {
+        result.error = source.errorString();
+        return result;
+    }
+    const QString aside = damagedFileName(dataPath, now);
+    QStringList moved;  // suffixes set aside, to put back on failure
+    for (const QString& suffix : QStringList{QString()} + kSideFiles) {
+        if (!QFileInfo::exists(dataPath + suffix)) continue;
+        if (!renameFile(dataPath + suffix, aside + suffix)) {
+            result.error = QString::fromLocal8Bit(std::strerror(errno));
+            for (const QString& back : moved) renameFile(aside + back, dataPath + back);
+            return result;
+        }
+        moved << suffix;
+    }
+    if (!common::writeFileWhole(dataPath, bytes, &result.error)) {
+        for (const QString& back : moved) renameFile(aside + back, dataPath + back);
+        return result;
+    }
+    result.ok = true;
+    if (moved.contains(QString())) result.file = aside;
     return result;
 }
 

@@ -39,4 +39,17 @@ QString restoreRefusal(const QString& file, const QString& key, const QStringLis
 CopyResult restoreDatabase(platform::Database& live, const QString& key, const QString& file,
                            const QString& folder, const QString& safetyName);
 
+// The newest backup (by modification time) among the *.mbk files of `folder` that passes
+// restoreRefusal; empty when none does.
+QString newestGoodBackup(const QString& folder, const QString& key, const QStringList& tables);
+
+// The name a damaged data file at `path` is set aside under at `now`:
+// path + ".damaged-yyyyMMdd-HHmmss".
+QString damagedFileName(const QString& path, const QDateTime& now);
+
+// Sets the data file at `dataPath` (with its journal, which belongs to it) aside under
+// damagedFileName and puts a copy of `backup` in its place. On failure nothing is changed.
+// `file` of the result is the name the damaged file got (empty when there was none).
+CopyResult replaceWithBackup(const QString& dataPath, const QString& backup, const QDateTime& now);
+
 }  // namespace services

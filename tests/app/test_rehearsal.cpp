@@ -137,7 +137,10 @@ TEST(Rehearsal, MissingDatabaseFailsWithTheConnectionMessage) {
                             &status);
     EXPECT_EQ(status, 1);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].value(QStringLiteral("text")).toString(), QStringLiteral("数据连接失败!"));
+    EXPECT_TRUE(events[0]
+                    .value(QStringLiteral("text"))
+                    .toString()
+                    .startsWith(QStringLiteral("数据连接失败!\n找不到数据文件 draft.dat。")));
 }
 
 // Pictures of the windows for the help: a page of the main window and a dialog that is not

@@ -68,7 +68,10 @@ TEST_F(StartupTest, MissingDatabaseEndsTheStartWithTheConnectionMessage) {
     windows = app::createWindows(services);
     EXPECT_FALSE(windows);
     ASSERT_EQ(prompter.shown().size(), 1u);
-    EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("数据连接失败!"));
+    EXPECT_EQ(
+        prompter.shown()[0].text,
+        QStringLiteral(
+            "数据连接失败!\n找不到数据文件 draft.dat。\nbackup 文件夹里没有可以还原的备份。"));
     EXPECT_FALSE(QFile::exists(services.programFile(QStringLiteral("draft.dat"))));
 }
 

@@ -90,7 +90,10 @@ TEST_P(DmRefuses, WarnsAndLeavesTheFileAsItWas) {
     EXPECT_EQ(core::DM::create(dir.path() + "/", prompter), nullptr);
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].kind, platform::MessageKind::Warning);
-    EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("数据连接失败!"));
+    // The box's first line stays; the reason follows in Chinese.
+    const QString& text = prompter.shown()[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("数据连接失败!\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("数据文件 draft.dat"))) << text.toStdString();
     EXPECT_EQ(QFile::exists(path), existed);
     EXPECT_EQ(readAll(path), before);
 }
