@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config ninja-build git
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-httpserver-dev qt6-websockets-dev
   libsqlcipher-dev sqlcipher
   libsimpleini-dev
   libespeak-ng-dev espeak-ng
@@ -18,6 +18,7 @@ packages=(
   xvfb xauth xdotool twm fonts-noto-cjk
   pipewire pipewire-pulse wireplumber dbus-daemon
   weston qt6-wayland
+  chromium chromium-driver python3-selenium
   lintian appstream desktop-file-utils xdg-user-dirs man-db
 )
 

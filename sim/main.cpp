@@ -21,7 +21,8 @@ const char* const kUsage =
     "                   [--suspend \"[YYYY-MM-DD ]hh:nn:ss SECONDS\"]...\n"
     "                   [--do \"[YYYY-MM-DD ]hh:nn:ss NAME\"]...\n"
     "                   [--set \"[YYYY-MM-DD ]hh:nn:ss NAME=VALUE\"]...\n"
-    "                   [--shot \"[YYYY-MM-DD ]hh:nn:ss NAME=FILE.png\"]...\n";
+    "                   [--shot \"[YYYY-MM-DD ]hh:nn:ss NAME=FILE.png\"]...\n"
+    "                   [--remote \"[YYYY-MM-DD ]hh:nn:ss METHOD PATH [JSON]\"]...\n";
 }
 
 int main(int argc, char** argv) {

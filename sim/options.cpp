@@ -30,6 +30,7 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
     enum class Kind { Do, Set, Shot };
     std::vector<std::pair<Kind, QString>> ordered;  // (kind, text) in command-line order
     std::vector<std::pair<bool, QString>> steps;    // (suspend, text) in command-line order
+    QStringList remotes;                            // --remote texts in command-line order
     auto fail = [&](const QString& why) {
         if (error) *error = why;
         return std::nullopt;
@@ -84,6 +85,11 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
             if (!next(&v))
                 return fail(a + QStringLiteral(" needs \"[YYYY-MM-DD ]hh:nn:ss SECONDS\""));
             steps.push_back({a == QLatin1String("--suspend"), v});
+        } else if (a == QLatin1String("--remote")) {
+            if (!next(&v))
+                return fail(QStringLiteral(
+                    "--remote needs \"[YYYY-MM-DD ]hh:nn:ss METHOD PATH [JSON]\""));
+            remotes.push_back(v);
         } else if (a == QLatin1String("--do") || a == QLatin1String("--set") ||
                    a == QLatin1String("--shot")) {
             if (!next(&v)) return fail(a + QStringLiteral(" needs \"[YYYY-MM-DD ]hh:nn:ss ...\""));
@@ -131,6 +137,15 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
             act.name = timed->second;
         }
         o.actions.push_back(act);
+    }
+    for (const QString& text : remotes) {
+        const auto timed = parseTimed(text, o.from.date());
+        static const QRegularExpression request(QStringLiteral("^([A-Z]+)\\s+(/\\S*)(?:\\s+(.*))?$"));
+        const auto m = timed ? request.match(timed->second) : QRegularExpressionMatch();
+        if (!m.hasMatch())
+            return fail(QStringLiteral("cannot read \"[YYYY-MM-DD ]hh:nn:ss METHOD PATH [JSON]\" in: ") +
+                        text);
+        o.remotes.push_back({timed->first, m.captured(1), m.captured(2), m.captured(3).trimmed()});
     }
     for (const auto& [suspend, text] : steps) {
         const auto timed = parseTimed(text, o.from.date());

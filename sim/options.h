@@ -26,6 +26,14 @@ struct ClockStep {
     bool suspend = false;
 };
 
+// A request to the remote control at a moment: "METHOD PATH [JSON]".
+struct RemoteRequest {
+    QDateTime at;
+    QString method;
+    QString target;  // path and query
+    QString body;
+};
+
 struct Options {
     QString folder;
     QDateTime from;
@@ -40,6 +48,7 @@ struct Options {
     bool sound = false;            // with --real: the machine's sound device, not the null one
     std::vector<Action> actions;   // in the order given
     std::vector<ClockStep> steps;  // --jump and --suspend, in the order given
+    std::vector<RemoteRequest> remotes;  // --remote, in the order given
 };
 
 // Parses the command line (argv[0] excluded). On error returns nothing and fills `error`.

@@ -12,6 +12,7 @@
 #include "speaker/app/runtime.h"
 #include "speaker/app/windows.h"
 #include "speaker/core/services.h"
+#include "speaker/remote/remotehandler.h"
 #include "speaker/services/password.h"
 
 #include <QDialog>
@@ -74,6 +75,9 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
     QTemporaryDir autostartHome;
     services.autostartDir = autostartHome.path() + QStringLiteral("/autostart");
 
+    // On the virtual clock nothing may reach the rehearsal from outside: --remote requests go
+    // to the handler, not a port. On the real clock it listens as the program would.
+    services.networkAllowed = options.real;
     auto windows = app::createWindows(services);
     if (!windows) return 1;
     windows->f_speaker->showMaximized();
@@ -141,6 +145,26 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
                                QStringLiteral("the widget does not take this action")}});
             }
         });
+    }
+    // Remote requests, through the handler the network server uses, with a session of their
+    // own; each one's answer is in its `remote` event.
+    if (!options.remotes.empty()) {
+        remote::RemoteHandler& handler = *windows->f_speaker->remoteHandler();
+        handler.setTraceReads(true);
+        const auto [cookie, csrf] = handler.openSession();
+        for (const RemoteRequest& request : options.remotes) {
+            if (request.at < options.from) continue;
+            const qint64 delay = options.real
+                                     ? std::max<qint64>(clock.now().msecsTo(request.at), 0)
+                                     : tickOf(request.at, stepsUpTo(request.at));
+            platform::Timer::singleShot(
+                clock, int(delay), nullptr, [&handler, request, cookie = cookie, csrf = csrf] {
+                    handler.handle(remote::Request{QStringLiteral("rehearsal"),
+                                                   request.method.toLatin1(),
+                                                   request.target.toUtf8(), cookie, csrf,
+                                                   request.body.toUtf8()});
+                });
+        }
     }
     if (virtualClock) {
         platform::VirtualClock& vclock = *virtualClock;

@@ -33,6 +33,8 @@
 #include "speaker/speech/manualreading.h"
 #include "speaker/speech/speechexport.h"
 #include "speaker/speech/voicepanel.h"
+#include "speaker/remote/remotehandler.h"
+#include "speaker/remote/remoteserver.h"
 #include "speaker/speechsettings/fdelaytime.h"
 #include "speaker/timeann/timeann.h"
 #include "speaker/timetables/timetables.h"
@@ -158,6 +160,7 @@ Tf_speaker::Tf_speaker(core::Services& services, core::DM& dm, QWidget* parent)
     buildHolidays();    // its evaluation follows the day's rebuilds at a change of date
     buildClockWatch();  // after the schedulers, which it makes look at the clock first
     buildAsRunLog();
+    buildRemote();
     FormCreate();
 
     Timer1->start();

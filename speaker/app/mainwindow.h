@@ -7,6 +7,8 @@
 #include "speaker/core/prefvalues.h"
 
 #include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMainWindow>
 
 #include <array>
@@ -79,6 +81,11 @@ class Fpreview;
 namespace services {
 class ShutdownControl;
 }
+namespace remote {
+class RemoteHandler;
+class RemoteServer;
+struct Outcome;
+}  // namespace remote
 
 namespace app {
 
@@ -237,6 +244,18 @@ public:
     // bell scheduler and temporary changes (speaker/bellschedule)
     bellschedule::BellScheduler* bellScheduler() { return bellScheduler_.get(); }
 
+    // remote control (speaker/remote): the handler every request goes through, the
+    // network server (null while off) and the settings group 远程控制.
+    remote::RemoteHandler* remoteHandler() { return remoteHandler_.get(); }
+    remote::RemoteServer* remoteServer() { return remoteServer_.get(); }
+    void btnRemoteSaveClick();
+    QCheckBox* chkRemote = nullptr;
+    QLineEdit* edtRemotePort = nullptr;
+    QCheckBox* chkRemoteLocal = nullptr;
+    QLineEdit* edtRemotePassword = nullptr;
+    QToolButton* btnRemoteSave = nullptr;
+    QLabel* lblRemoteState = nullptr;
+
     // State read from the preferences at start-up.
     int datetimetype = 1;
     bool weather = true;
@@ -366,6 +385,18 @@ private:
     QToolButton* SB_save1 = nullptr;
     QLabel* Label13 = nullptr;       // the volume slider's read-out
     QToolButton* BitBtn2 = nullptr;  // saves the volume slider
+    // remote control
+    void buildRemote();
+    // Listens as [Remote] says (or stops listening); told in the status bar and the trace.
+    void startRemote();
+    QJsonObject remoteStatus();
+    QJsonObject remoteToday();
+    QJsonArray remoteLog(const QDate& day, int last);
+    remote::Outcome remoteStop();
+    remote::Outcome remoteRead(const QString& text, const QString& voice, int times);
+    remote::Outcome remoteTodayFlags(bool notext, bool nomusic);
+    std::unique_ptr<remote::RemoteHandler> remoteHandler_;
+    std::unique_ptr<remote::RemoteServer> remoteServer_;
     // Last, so that a reading ends while everything it reaches is still there.
     std::unique_ptr<speech::ManualReading> reading_;
 };

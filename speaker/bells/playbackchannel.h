@@ -87,6 +87,8 @@ public:
     // Position of the current stream in seconds (0 with no stream).
     double positionSeconds() const;
     const QString& currentFile() const { return currentFile_; }
+    // The length of what plays, whole seconds (0 when nothing does).
+    int lengthSeconds() const;
 
     // Why `path` did not open, as status panel 3 says it: missing, or there but not playable
     // (a damaged file, or a folder, pipe or device in its place).
@@ -126,7 +128,6 @@ private:
     void releaseCurrent(bool traceStop);
     // The transport and the progress as they are when nothing plays.
     void showStopped();
-    int lengthSeconds() const;
     void applyVolume(int percent);
     void status(int panel, const QString& text);
 

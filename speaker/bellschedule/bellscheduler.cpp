@@ -598,17 +598,20 @@ void BellScheduler::ToolButton3Click() {
 void BellScheduler::ToolButton5Click() {
     if (bellocked) return;
     platform::Prompter& ask = *services_.prompter;
-    if (state_.bellrunning) {
-        if (!ask.askyesno(QStringLiteral("您确认要暂停打铃系统，确认后将不会自动打铃？"))) return;
-        state_.bellrunning = false;  // what plays goes on playing
-        showStatePictures();
-    } else {
-        if (!ask.askyesno(QStringLiteral("您确定要运行打铃系统？"))) return;
-        state_.bellrunning = true;
-        playmp3->wake();
-        showStatePictures();
-        chkhaveplayed();
-    }
+    const bool run = !state_.bellrunning;
+    if (!ask.askyesno(run ? QStringLiteral("您确定要运行打铃系统？")
+                          : QStringLiteral("您确认要暂停打铃系统，确认后将不会自动打铃？")))
+        return;
+    setBellsRunning(run);
+}
+
+void BellScheduler::setBellsRunning(bool running) {
+    if (running == state_.bellrunning) return;
+    state_.bellrunning = running;  // paused: what plays goes on playing
+    showStatePictures();
+    if (!running) return;
+    playmp3->wake();
+    chkhaveplayed();
 }
 
 QString BellScheduler::selectedTimetable() const {
@@ -622,17 +625,25 @@ int BellScheduler::currentRow() const {
 }
 
 void BellScheduler::manualTest(int row) {
-    if (row < 1 || row > grid_.entryRows()) return;
+    const QString refusal = playRow(row);
+    // A row that is not there is nothing to test; a missing file is told.
+    if (row >= 1 && row <= grid_.entryRows() && !refusal.isEmpty())
+        services_.prompter->showwarning(refusal);
+}
+
+QString BellScheduler::playRow(int row) {
+    if (row < 1 || row > grid_.entryRows())
+        return QStringLiteral("今天的铃声里没有第 %1 行").arg(row);
     const QString file = grid_.cell(row, BellGrid::ColFile);
     if (file == kMusicList) {
         library_.sequentialPlay(bells::MusicLibrary::MusicList);
-        return;
+        return {};
     }
     if (file.startsWith(kFolderPrefix)) {
         library_.setTimedFolder(resolvePath(bells::MusicLibrary::entryFolder(file)),
                                 QStringLiteral("当前目录"));
         library_.sequentialPlay(bells::MusicLibrary::TimedFolder);
-        return;
+        return {};
     }
     const QString path = resolvePath(file.trimmed());
     // Anything there goes to the channel, which says why it does not play.
@@ -640,9 +651,9 @@ void BellScheduler::manualTest(int row) {
         library_.seqplay = library_.randplay = false;
         channel_.setmanualplay();
         channel_.bassplay(path, channel_.bar()->TrackBar4->value());
-        return;
+        return {};
     }
-    services_.prompter->showwarning(file + QStringLiteral(" 文件不存在!"));
+    return file + QStringLiteral(" 文件不存在!");
 }
 
 void BellScheduler::openShiftDialog() {

@@ -101,6 +101,14 @@ public:
     void ToolButton3Click();   // weather
     void ToolButton5Click();   // pause
     void manualTest(int row);  // 手动试听 on grid row `row`
+    // Pause (false) or run (true) the bell system, as ToolButton5 does once confirmed.
+    void setBellsRunning(bool running);
+    bool bellsRunning() const { return state_.bellrunning; }
+    // Plays grid row `row` as 手动试听 does; the reason in Chinese when it cannot.
+    QString playRow(int row);
+    // The grid row whose bell has the channel (0 when none) and its name.
+    int activeRow() const { return activeRow_; }
+    const QString& activeName() const { return activeName_; }
     void openShiftDialog();    // 临时变更作息时间, after the password
     void openTempEdit();       // 临时修改当前时间, after the password
     // The selector's text (the active timetable's name as shown).

@@ -55,6 +55,11 @@ constexpr KeyInfo kAll[] = {
     Tts_information,
     LogDays,
     Season,  //
+    RemoteEnabled,
+    RemotePort,
+    RemoteLocalOnly,
+    RemoteSalt,
+    RemoteHash,  //
 };
 
 }  // namespace

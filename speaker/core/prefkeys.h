@@ -138,6 +138,13 @@ inline constexpr IntKey LogDays{"System", "LogDays", 180};
 // The date of the school calendar's change of season last applied (each is applied once).
 inline constexpr DateKey Season{"System", "Season"};
 
+// Remote: the remote control over HTTP (off by default; its password kept as a salted hash).
+inline constexpr BoolKey RemoteEnabled{"Remote", "Enabled", false};
+inline constexpr IntKey RemotePort{"Remote", "Port", 8080};
+inline constexpr BoolKey RemoteLocalOnly{"Remote", "LocalOnly", true};
+inline constexpr StringKey RemoteSalt{"Remote", "Salt", ""};
+inline constexpr StringKey RemoteHash{"Remote", "Hash", ""};
+
 // All of the above, section by section.
 std::span<const KeyInfo> allKeys();
 

@@ -50,6 +50,9 @@ struct Services {
     // system's generator; a rehearsal seeds its own, so a script plays the same tracks again.
     std::function<int(int count)> random;
 
+    // The remote control may listen on the network; a rehearsal never opens a port.
+    bool networkAllowed = true;
+
     // Hears of preference writes that failed or kept a damaged setinfo.ini aside; may be empty.
     common::IniFile::Observer preferencesObserver;
 

@@ -274,6 +274,18 @@ void ManualReading::startLoop(bool wholeText, QToolButton* askFrom) {
         looptimes = loopDialog_->readtimes();
         loopinterval = loopDialog_->intervaltime();
     }
+    beginLoop();
+}
+
+void ManualReading::loopWholeText(int times, int intervalSeconds) {
+    if (textBlank()) return;
+    w_.memo->selectAll();
+    looptimes = times;
+    loopinterval = intervalSeconds;
+    beginLoop();
+}
+
+void ManualReading::beginLoop() {
     ReadingState& s = state();
     loopcount = 0;
     s.readbusy = true;

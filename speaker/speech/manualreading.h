@@ -78,6 +78,9 @@ public:
     void SB_repeat1Click();  // loop over the whole text, asks
     void T1Click();          // loop over the whole text
     void SB_stopClick();
+    // Reads the whole text `times` times, `intervalSeconds` apart, as the whole-text loop
+    // does once its dialog is answered (the caller has checked the voice and the text).
+    void loopWholeText(int times, int intervalSeconds);
     void readcycledTimer();
 
     void btn_disable();
@@ -102,6 +105,8 @@ private:
     bool textBlank() const;
     void selectChosenVoice();
     void startLoop(bool wholeText, QToolButton* askFrom);
+    // The loop over the selection starts (looptimes and loopinterval set).
+    void beginLoop();
     void speakOnce(QString text);
     ReadingSettings settings();
     void buildContextMenu();
