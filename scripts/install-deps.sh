@@ -18,7 +18,7 @@ packages=(
   xvfb xauth xdotool twm fonts-noto-cjk
   pipewire pipewire-pulse wireplumber dbus-daemon
   weston qt6-wayland
-  chromium chromium-driver python3-selenium
+  chromium chromium-driver python3-selenium faketime
   lintian appstream desktop-file-utils xdg-user-dirs man-db
 )
 

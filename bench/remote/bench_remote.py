@@ -26,6 +26,17 @@ PASSWORD = "bench-password"
 START = "2026-12-14 07:59:40"
 
 
+FAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+
+
+def faked(environ, start):
+    """The environment of a program whose wall clock starts at `start` and runs on (Debian's
+    libfaketime preloaded into the program itself, so that its process is the one started)."""
+    return dict(environ, QT_QPA_PLATFORM="offscreen", LD_PRELOAD=FAKETIME, FAKETIME="@" + start,
+                FAKETIME_DONT_FAKE_MONOTONIC="1",
+                ASAN_OPTIONS=environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -56,11 +67,11 @@ def run(sim, program, seconds, rate, load):
         start = datetime.datetime.strptime(START, "%Y-%m-%d %H:%M:%S")
         to = start + datetime.timedelta(seconds=seconds + 8)
         trace = os.path.join(work, "trace.jsonl")
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", FAKETIME_DONT_FAKE_MONOTONIC="1")
+        env = faked(os.environ, START)
         with open(trace, "w") as out:
-            proc = subprocess.Popen(
-                ["faketime", "-f", "@" + START, sim, "--folder", folder, "--real", "--to",
-                 to.strftime("%Y-%m-%d %H:%M:%S")], stdout=out, stderr=subprocess.DEVNULL, env=env)
+            proc = subprocess.Popen([sim, "--folder", folder, "--real", "--to",
+                                     to.strftime("%Y-%m-%d %H:%M:%S")],
+                                    stdout=out, stderr=subprocess.DEVNULL, env=env)
         times = []
         failures = 0
         try:
@@ -115,7 +126,7 @@ def main():
     sim, program = sys.argv[1], sys.argv[2]
     seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 60
     rate = float(sys.argv[4]) if len(sys.argv) > 4 else 50
-    if not shutil.which("faketime"):
+    if not os.path.exists(FAKETIME):
         print("bench_remote needs faketime")
         return 1
     _, _, quiet = run(sim, program, seconds, rate, load=False)

@@ -84,6 +84,7 @@ class ShutdownControl;
 namespace remote {
 class RemoteHandler;
 class RemoteServer;
+class RecentEvents;
 struct Outcome;
 }  // namespace remote
 
@@ -397,6 +398,11 @@ private:
     remote::Outcome remoteTodayFlags(bool notext, bool nomusic);
     std::unique_ptr<remote::RemoteHandler> remoteHandler_;
     std::unique_ptr<remote::RemoteServer> remoteServer_;
+    // The trace's last events (shared with the trace's sink) and today's lines made of them.
+    std::shared_ptr<remote::RecentEvents> recentEvents_;
+    quint64 recentGeneration_ = 0;
+    QString recentDay_;
+    QJsonArray recentLines_;
     // Last, so that a reading ends while everything it reaches is still there.
     std::unique_ptr<speech::ManualReading> reading_;
 };

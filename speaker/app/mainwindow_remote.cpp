@@ -18,6 +18,7 @@
 #include "speaker/core/services.h"
 #include "speaker/editor/documenteditor.h"
 #include "speaker/log/asrunrows.h"
+#include "speaker/remote/recentevents.h"
 #include "speaker/remote/remotehandler.h"
 #include "speaker/remote/remoteserver.h"
 #include "speaker/services/password.h"
@@ -54,6 +55,17 @@ QString dayKindText(const broadcast::DayPlan& day) {
     return QStringLiteral("平常日");
 }
 
+QJsonArray lastLines(const std::vector<asrun::Row>& rows, int last) {
+    QJsonArray lines;
+    for (size_t i = rows.size() > size_t(last) ? rows.size() - size_t(last) : 0; i < rows.size();
+         ++i)
+        lines.append(QJsonObject{{QStringLiteral("time"), rows[i].time},
+                                 {QStringLiteral("kind"), asrun::kindName(rows[i].kind)},
+                                 {QStringLiteral("what"), rows[i].what},
+                                 {QStringLiteral("result"), rows[i].result}});
+    return lines;
+}
+
 QString planState(const QString& mark, const QString& status) {
     if (status == QLatin1String("completed") || mark == QLatin1String("√"))
         return QStringLiteral("已完成");
@@ -85,6 +97,14 @@ void Tf_speaker::buildRemote() {
     };
     remoteHandler_ =
         std::make_unique<remote::RemoteHandler>(*services_.clock, *services_.trace, actions);
+    // Today's log so far, then every event as it is recorded (on whichever thread).
+    recentEvents_ = std::make_shared<remote::RecentEvents>();
+    if (services_.asRunLog)
+        for (const QJsonObject& e :
+             platform::readAsRunLog(services_.asRunLog->fileOf(services_.clock->now().date())))
+            recentEvents_->add(e);
+    services_.trace->addSink(
+        [recent = recentEvents_](const QJsonObject& event) { recent->add(event); });
 
     auto* box = new QGroupBox(QStringLiteral("远程控制"));
     box->setObjectName(QStringLiteral("GroupBoxRemote"));
@@ -334,17 +354,20 @@ QJsonObject Tf_speaker::remoteStatus() {
 }
 
 QJsonArray Tf_speaker::remoteLog(const QDate& day, int last) {
-    QJsonArray lines;
-    if (!services_.asRunLog) return lines;  // a rehearsal without --log keeps none
-    const std::vector<asrun::Row> rows =
-        asrun::describe(platform::readAsRunLog(services_.asRunLog->fileOf(day)));
-    for (size_t i = rows.size() > size_t(last) ? rows.size() - size_t(last) : 0; i < rows.size();
-         ++i)
-        lines.append(QJsonObject{{QStringLiteral("time"), rows[i].time},
-                                 {QStringLiteral("kind"), asrun::kindName(rows[i].kind)},
-                                 {QStringLiteral("what"), rows[i].what},
-                                 {QStringLiteral("result"), rows[i].result}});
-    return lines;
+    if (day == services_.clock->now().date()) {
+        // Today's from memory: the page asks every two seconds.
+        const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
+        const quint64 generation = recentEvents_->generation();
+        if (generation != recentGeneration_ || dayText != recentDay_) {
+            recentLines_ = lastLines(asrun::describe(recentEvents_->of(dayText)), last);
+            recentGeneration_ = generation;
+            recentDay_ = dayText;
+        }
+        return recentLines_;
+    }
+    if (!services_.asRunLog) return {};  // a rehearsal without --log keeps none
+    return lastLines(asrun::describe(platform::readAsRunLog(services_.asRunLog->fileOf(day))),
+                     last);
 }
 
 // ---------------------------------------------------------------- what a request does

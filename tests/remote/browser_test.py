@@ -23,6 +23,17 @@ SKIP = 77
 PASSWORD = "校园广播123"
 
 
+FAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+
+
+def faked(environ, start):
+    """The environment of a program whose wall clock starts at `start` and runs on (Debian's
+    libfaketime preloaded into the program itself, so that its process is the one started)."""
+    return dict(environ, QT_QPA_PLATFORM="offscreen", LD_PRELOAD=FAKETIME, FAKETIME="@" + start,
+                FAKETIME_DONT_FAKE_MONOTONIC="1",
+                ASAN_OPTIONS=environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -62,7 +73,7 @@ def main():
         print("SKIP: python3-selenium is not installed")
         return SKIP
     driver_path = shutil.which("chromedriver") or "/usr/bin/chromedriver"
-    if not os.path.exists(driver_path) or not shutil.which("chromium") or not shutil.which("faketime"):
+    if not os.path.exists(driver_path) or not shutil.which("chromium") or not os.path.exists(FAKETIME):
         print("SKIP: chromium, chromium-driver or faketime is not installed")
         return SKIP
 
@@ -75,11 +86,10 @@ def main():
     with open(os.path.join(folder, "setinfo.ini"), "w", encoding="utf-8") as f:
         f.write(f"[Remote]\nEnabled=1\nPort={port}\nLocalOnly=1\nSalt={salt}\nHash={digest}\n")
     trace = os.path.join(work, "trace.jsonl")
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", FAKETIME_DONT_FAKE_MONOTONIC="1")
+    env = faked(os.environ, "2026-12-14 06:45:00")
     with open(trace, "w") as out:
-        proc = subprocess.Popen(
-            ["faketime", "-f", "@2026-12-14 06:45:00", sim, "--folder", folder, "--real",
-             "--to", "2026-12-14 06:52:00"], stdout=out, stderr=subprocess.STDOUT, env=env)
+        proc = subprocess.Popen([sim, "--folder", folder, "--real", "--to", "2026-12-14 06:52:00"],
+                                stdout=out, stderr=subprocess.STDOUT, env=env)
     browser = None
     try:
         wait_for("the server", lambda: any(e.get("ev") == "remote.listen" for e in events(trace)), 60)

@@ -13,11 +13,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QProcess>
+#include <QSslSocket>
 #include <QStatusBar>
 #include <QTcpServer>
-#include <QTextEdit>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -43,8 +45,8 @@ struct Reply {
 
 // Sends `raw` to 127.0.0.1:`port` and reads the answer, the program's event loop running
 // meanwhile (the server is on it). At most 10 s.
-Reply exchange(quint16 port, const QByteArray& raw) {
-    QTcpSocket socket;
+Reply exchange(quint16 port, const QByteArray& raw, bool tls = false) {
+    QSslSocket socket;
     QByteArray received;
     QEventLoop loop;
     QTimer limit;
@@ -60,14 +62,19 @@ Reply exchange(quint16 port, const QByteArray& raw) {
                 length = line.mid(15).trimmed().toInt();
         return received.size() >= end + 4 + length;
     };
-    QObject::connect(&socket, &QTcpSocket::connected, [&] { socket.write(raw); });
+    QObject::connect(&socket, tls ? &QSslSocket::encrypted : &QTcpSocket::connected,
+                     [&] { socket.write(raw); });
+    QObject::connect(&socket, &QSslSocket::sslErrors, [&] { socket.ignoreSslErrors(); });
     QObject::connect(&socket, &QTcpSocket::readyRead, [&] {
         received += socket.readAll();
         if (complete()) loop.quit();
     });
     QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (tls)
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    else
+        socket.connectToHost(QHostAddress::LocalHost, port);
     limit.start(10000);
     loop.exec();
     Reply r;
@@ -425,4 +432,34 @@ TEST(RemoteRehearsal, RequestsThroughTheHandlerAtTheirMoments) {
     EXPECT_GT(status.value("bells").toArray().size(), 5);
     EXPECT_EQ(status.value("clock").toString(), QStringLiteral("06:46:01"));
     EXPECT_FALSE(remoteEvents[2].value("message").toString().isEmpty());
+    // The page's log is today's as-run lines in Chinese, the remote stop among them.
+    bool stopLine = false;
+    for (const QJsonValue& line : status.value("log").toArray())
+        stopLine = stopLine || line.toObject().value("what").toString() ==
+                                   QStringLiteral("远程控制 rehearsal：停止播放");
+    EXPECT_TRUE(stopLine);
+}
+
+TEST_F(RemoteApp, HttpsWithTheFoldersCertificate) {
+    // A self-signed pair in the program folder, as the README says to make it.
+    QProcess openssl;
+    openssl.setWorkingDirectory(dir.path());
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                   "/CN=quilla", "-keyout", "remote.key", "-out", "remote.crt"});
+    ASSERT_TRUE(openssl.waitForFinished(60000));
+    ASSERT_EQ(openssl.exitCode(), 0);
+    startWithRemote();
+    const auto listen = trace.events(QStringLiteral("remote.listen"));
+    ASSERT_EQ(listen.size(), 1u);
+    EXPECT_EQ(listen[0].value("result").toString(), QStringLiteral("ok"));
+    const Reply page = exchange(port, request("GET", "/login"), true);
+    EXPECT_EQ(page.status, 200);
+    const Reply ok = exchange(
+        port,
+        request("POST", "/api/login", {}, {}, R"({"password":")" + kPassword.toUtf8() + "\"}"),
+        true);
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_TRUE(ok.header("Set-Cookie").contains("; Secure"));
+    EXPECT_EQ(exchange(port, request("GET", "/login")).status, 0);  // no plain HTTP there
 }
