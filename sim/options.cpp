@@ -87,8 +87,8 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
             steps.push_back({a == QLatin1String("--suspend"), v});
         } else if (a == QLatin1String("--remote")) {
             if (!next(&v))
-                return fail(QStringLiteral(
-                    "--remote needs \"[YYYY-MM-DD ]hh:nn:ss METHOD PATH [JSON]\""));
+                return fail(
+                    QStringLiteral("--remote needs \"[YYYY-MM-DD ]hh:nn:ss METHOD PATH [JSON]\""));
             remotes.push_back(v);
         } else if (a == QLatin1String("--do") || a == QLatin1String("--set") ||
                    a == QLatin1String("--shot")) {
@@ -140,11 +140,13 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
     }
     for (const QString& text : remotes) {
         const auto timed = parseTimed(text, o.from.date());
-        static const QRegularExpression request(QStringLiteral("^([A-Z]+)\\s+(/\\S*)(?:\\s+(.*))?$"));
+        static const QRegularExpression request(
+            QStringLiteral("^([A-Z]+)\\s+(/\\S*)(?:\\s+(.*))?$"));
         const auto m = timed ? request.match(timed->second) : QRegularExpressionMatch();
         if (!m.hasMatch())
-            return fail(QStringLiteral("cannot read \"[YYYY-MM-DD ]hh:nn:ss METHOD PATH [JSON]\" in: ") +
-                        text);
+            return fail(
+                QStringLiteral("cannot read \"[YYYY-MM-DD ]hh:nn:ss METHOD PATH [JSON]\" in: ") +
+                text);
         o.remotes.push_back({timed->first, m.captured(1), m.captured(2), m.captured(3).trimmed()});
     }
     for (const auto& [suspend, text] : steps) {

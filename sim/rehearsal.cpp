@@ -154,15 +154,13 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
         const auto [cookie, csrf] = handler.openSession();
         for (const RemoteRequest& request : options.remotes) {
             if (request.at < options.from) continue;
-            const qint64 delay = options.real
-                                     ? std::max<qint64>(clock.now().msecsTo(request.at), 0)
-                                     : tickOf(request.at, stepsUpTo(request.at));
+            const qint64 delay = options.real ? std::max<qint64>(clock.now().msecsTo(request.at), 0)
+                                              : tickOf(request.at, stepsUpTo(request.at));
             platform::Timer::singleShot(
                 clock, int(delay), nullptr, [&handler, request, cookie = cookie, csrf = csrf] {
-                    handler.handle(remote::Request{QStringLiteral("rehearsal"),
-                                                   request.method.toLatin1(),
-                                                   request.target.toUtf8(), cookie, csrf,
-                                                   request.body.toUtf8()});
+                    handler.handle(remote::Request{
+                        QStringLiteral("rehearsal"), request.method.toLatin1(),
+                        request.target.toUtf8(), cookie, csrf, request.body.toUtf8()});
                 });
         }
     }

@@ -129,8 +129,8 @@ namespace {
 // A remote request as a person names it: the command, or the page or call asked for.
 QString remoteActionText(const QJsonObject& e) {
     static const std::pair<const char*, const char*> kActions[] = {
-        {"stop", "停止播放"},   {"bells", "暂停/恢复铃声"}, {"ring", "立即打铃"},
-        {"read", "朗读通知"},   {"today", "今日不播音"},    {"login", "登录"},
+        {"stop", "停止播放"},  {"bells", "暂停/恢复铃声"}, {"ring", "立即打铃"},
+        {"read", "朗读通知"},  {"today", "今日不播音"},    {"login", "登录"},
         {"logout", "退出登录"}};
     const QString action = str(e, "action");
     for (const auto& [code, text] : kActions)
@@ -142,7 +142,8 @@ QString remoteResultText(const QJsonObject& e) {
     const int status = e.value(QLatin1String("status")).toInt();
     if (status < 400) return QStringLiteral("完成");
     const QString why = str(e, "message");
-    return QStringLiteral("拒绝（%1）").arg(status) + (why.isEmpty() ? QString() : QStringLiteral("：") + why);
+    return QStringLiteral("拒绝（%1）").arg(status) +
+           (why.isEmpty() ? QString() : QStringLiteral("：") + why);
 }
 }  // namespace
 
@@ -249,14 +250,14 @@ std::vector<Row> describe(const std::vector<QJsonObject>& events, Summary* summa
         } else if (ev == QLatin1String("remote.login")) {
             const QString result = str(e, "result");
             add(Kind::Message, QStringLiteral("远程登录 ") + str(e, "addr"),
-                result == QLatin1String("ok")      ? QStringLiteral("成功")
+                result == QLatin1String("ok")       ? QStringLiteral("成功")
                 : result == QLatin1String("locked") ? QStringLiteral("已锁定，拒绝")
                                                     : QStringLiteral("密码错误，拒绝"));
         } else if (ev == QLatin1String("remote.listen")) {
             add(str(e, "result") == QLatin1String("failed") ? Kind::Failure : Kind::Message,
                 QStringLiteral("远程控制 端口 ") + str(e, "port"),
                 str(e, "result") == QLatin1String("ok") ? QStringLiteral("已启动")
-                                                       : str(e, "reason"));
+                                                        : str(e, "reason"));
         } else if (ev == QLatin1String("start")) {
             add(Kind::Message, QStringLiteral("程序启动"), QString());
         } else if (ev == QLatin1String("exit")) {
