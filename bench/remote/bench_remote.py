@@ -8,86 +8,49 @@ started in both runs; the bells of the loaded run must not start more than 100 m
 Usage: bench_remote.py SPEAKER_SIM PROGRAM_DIR [SECONDS] [RATE]"""
 
 import datetime
-import hashlib
 import http.client
 import json
 import os
-import secrets
 import shutil
-import signal
-import socket
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                                "support"))
+from remoterehearsal import FAKETIME, Rehearsal  # noqa: E402
 
 PASSWORD = "bench-password"
 START = "2026-12-14 07:59:40"
 
 
-FAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-
-
-def faked(environ, start):
-    """The environment of a program whose wall clock starts at `start` and runs on (Debian's
-    libfaketime preloaded into the program itself, so that its process is the one started)."""
-    return dict(environ, QT_QPA_PLATFORM="offscreen", LD_PRELOAD=FAKETIME, FAKETIME="@" + start,
-                FAKETIME_DONT_FAKE_MONOTONIC="1",
-                ASAN_OPTIONS=environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def events(path):
-    out = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            try:
-                out.append(json.loads(line))
-            except ValueError:
-                pass
-    return out
-
-
 def run(sim, program, seconds, rate, load):
     work = tempfile.mkdtemp(prefix="quilla-bench-remote-")
     try:
-        folder = os.path.join(work, "program")
-        shutil.copytree(program, folder, ignore=shutil.ignore_patterns("logs", "setinfo.ini*", "backup"))
-        port = free_port()
-        salt = secrets.token_hex(16)
-        digest = hashlib.pbkdf2_hmac("sha256", PASSWORD.encode(), bytes.fromhex(salt), 20000, 32).hex()
-        with open(os.path.join(folder, "setinfo.ini"), "w", encoding="utf-8") as f:
-            f.write(f"[Remote]\nEnabled=1\nPort={port}\nLocalOnly=1\nSalt={salt}\nHash={digest}\n")
         start = datetime.datetime.strptime(START, "%Y-%m-%d %H:%M:%S")
         to = start + datetime.timedelta(seconds=seconds + 8)
-        trace = os.path.join(work, "trace.jsonl")
-        env = faked(os.environ, START)
-        with open(trace, "w") as out:
-            proc = subprocess.Popen([sim, "--folder", folder, "--real", "--to",
-                                     to.strftime("%Y-%m-%d %H:%M:%S")],
-                                    stdout=out, stderr=subprocess.DEVNULL, env=env)
+        sim_run = Rehearsal(sim, program, work, PASSWORD, START, to.strftime("%Y-%m-%d %H:%M:%S"))
+        port = sim_run.port
         times = []
         failures = 0
         try:
             end = time.monotonic() + 60
-            while not any(e.get("ev") == "remote.listen" for e in events(trace)):
+            while not sim_run.events("remote.listen"):
                 if time.monotonic() > end:
                     raise RuntimeError("the server did not start")
                 time.sleep(0.1)
+            # Log in and read today's bells (their start times), in both runs alike.
+            conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+            conn.request("POST", "/api/login", json.dumps({"password": PASSWORD}),
+                         {"Content-Type": "application/json"})
+            answer = conn.getresponse()
+            cookie = answer.getheader("Set-Cookie").split(";")[0]
+            answer.read()
+            conn.request("GET", "/api/today", headers={"Cookie": cookie})
+            starts = {b["row"]: b["start"] for b in json.loads(conn.getresponse().read())["bells"]}
             began = time.monotonic()
             if load:
-                conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
-                conn.request("POST", "/api/login", json.dumps({"password": PASSWORD}),
-                             {"Content-Type": "application/json"})
-                answer = conn.getresponse()
-                cookie = answer.getheader("Set-Cookie").split(";")[0]
-                answer.read()
                 for i in range(int(seconds * rate)):
                     due = began + i / rate
                     wait = due - time.monotonic()
@@ -106,17 +69,14 @@ def run(sim, program, seconds, rate, load):
                     times.append((time.perf_counter() - sent) * 1000)
             else:
                 time.sleep(seconds)
-            proc.wait(timeout=seconds + 60)
+            sim_run.process.wait(timeout=seconds + 60)
         finally:
-            if proc.poll() is None:
-                proc.send_signal(signal.SIGTERM)
-                proc.wait()
+            sim_run.stop()
         late = {}
-        for e in events(trace):
-            if e.get("ev") == "bell.start":
-                t = datetime.datetime.strptime(e["t"], "%Y-%m-%d %H:%M:%S.%f")
-                due = t.replace(microsecond=0)
-                late[(e["row"], due.strftime("%H:%M:%S"))] = (t - due).total_seconds() * 1000
+        for e in sim_run.events("bell.start"):
+            t = datetime.datetime.strptime(e["t"], "%Y-%m-%d %H:%M:%S.%f")
+            due = datetime.datetime.combine(t.date(), datetime.time.fromisoformat(starts[e["row"]]))
+            late[(e["row"], starts[e["row"]])] = (t - due).total_seconds() * 1000
         return times, failures, late
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -7,48 +7,17 @@ must end with that bell stopped by the remote request.
 Usage: browser_test.py SPEAKER_SIM PROGRAM_DIR. Exit 77 (skipped) without chromium,
 chromedriver, selenium or faketime."""
 
-import hashlib
-import json
 import os
-import secrets
 import shutil
-import signal
-import socket
-import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from remoterehearsal import FAKETIME, Rehearsal  # noqa: E402
+
 SKIP = 77
 PASSWORD = "校园广播123"
-
-
-FAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-
-
-def faked(environ, start):
-    """The environment of a program whose wall clock starts at `start` and runs on (Debian's
-    libfaketime preloaded into the program itself, so that its process is the one started)."""
-    return dict(environ, QT_QPA_PLATFORM="offscreen", LD_PRELOAD=FAKETIME, FAKETIME="@" + start,
-                FAKETIME_DONT_FAKE_MONOTONIC="1",
-                ASAN_OPTIONS=environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def events(path):
-    out = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            try:
-                out.append(json.loads(line))
-            except ValueError:
-                pass
-    return out
 
 
 def wait_for(what, test, seconds):
@@ -78,24 +47,13 @@ def main():
         return SKIP
 
     work = tempfile.mkdtemp(prefix="quilla-browser-")
-    folder = os.path.join(work, "program")
-    shutil.copytree(program, folder, ignore=shutil.ignore_patterns("logs", "setinfo.ini*", "backup"))
-    port = free_port()
-    salt = secrets.token_hex(16)
-    digest = hashlib.pbkdf2_hmac("sha256", PASSWORD.encode(), bytes.fromhex(salt), 20000, 32).hex()
-    with open(os.path.join(folder, "setinfo.ini"), "w", encoding="utf-8") as f:
-        f.write(f"[Remote]\nEnabled=1\nPort={port}\nLocalOnly=1\nSalt={salt}\nHash={digest}\n")
-    trace = os.path.join(work, "trace.jsonl")
-    env = faked(os.environ, "2026-12-14 06:45:00")
-    with open(trace, "w") as out:
-        proc = subprocess.Popen([sim, "--folder", folder, "--real", "--to", "2026-12-14 06:52:00"],
-                                stdout=out, stderr=subprocess.STDOUT, env=env)
+    sim_run = Rehearsal(sim, program, work, PASSWORD, "2026-12-14 06:45:00", "2026-12-14 06:52:00")
+    port = sim_run.port
     browser = None
     try:
-        wait_for("the server", lambda: any(e.get("ev") == "remote.listen" for e in events(trace)), 60)
-        listen = [e for e in events(trace) if e.get("ev") == "remote.listen"][0]
+        listen = wait_for("the server", lambda: sim_run.events("remote.listen"), 60)[0]
         assert listen["result"] == "ok", listen
-        bell = wait_for("the morning music", lambda: [e for e in events(trace) if e.get("ev") == "bell.start"], 60)[0]
+        bell = wait_for("the morning music", lambda: sim_run.events("bell.start"), 60)[0]
 
         options = webdriver.ChromeOptions()
         for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
@@ -117,23 +75,18 @@ def main():
         wait.until(EC.text_to_be_present_in_element((By.ID, "playing"), "无"))
 
         stopped = wait_for("the bell stopped", lambda: [
-            e for e in events(trace) if e.get("ev") == "bell.stop" and e.get("row") == bell["row"]], 10)
+            e for e in sim_run.events("bell.stop") if e.get("row") == bell["row"]], 10)
         assert stopped[-1]["reason"] == "stopped", stopped
-        remote = [e for e in events(trace) if e.get("ev") == "remote" and e.get("action") == "stop"]
+        remote = [e for e in sim_run.events("remote") if e.get("action") == "stop"]
         assert remote and remote[-1]["status"] == 200 and remote[-1]["addr"] == "127.0.0.1", remote
-        logins = [e for e in events(trace) if e.get("ev") == "remote.login"]
+        logins = sim_run.events("remote.login")
         assert [e["result"] for e in logins] == ["ok"], logins
         print("browser test: logged in, saw", bell["name"], "playing, stopped it; 1 passed, 0 failed")
         return 0
     finally:
         if browser is not None:
             browser.quit()
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        sim_run.stop()
         if os.environ.get("KEEP_BROWSER_TEST"):
             print("kept in", work)
         else:
