@@ -108,7 +108,7 @@ void Tf_speaker::buildRemote() {
 
     auto* box = new QGroupBox(QStringLiteral("远程控制"));
     box->setObjectName(QStringLiteral("GroupBoxRemote"));
-    auto* row = new QHBoxLayout(box);
+    auto* form = new QGridLayout(box);
     chkRemote = new QCheckBox(QStringLiteral("启用"));
     chkRemote->setObjectName(QStringLiteral("chkRemote"));
     edtRemotePort = new QLineEdit;
@@ -129,17 +129,19 @@ void Tf_speaker::buildRemote() {
     lblRemoteState = new QLabel;
     lblRemoteState->setObjectName(QStringLiteral("lblRemoteState"));
     lblRemoteState->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(chkRemote);
-    row->addWidget(new QLabel(QStringLiteral("端口")));
-    row->addWidget(edtRemotePort);
-    row->addWidget(chkRemoteLocal);
-    row->addWidget(new QLabel(QStringLiteral("访问密码")));
-    row->addWidget(edtRemotePassword, 1);
-    row->addWidget(btnRemoteSave);
-    row->addWidget(lblRemoteState, 2);
+    auto* first = new QHBoxLayout;
+    first->addWidget(chkRemote);
+    first->addWidget(new QLabel(QStringLiteral("端口")));
+    first->addWidget(edtRemotePort);
+    first->addWidget(chkRemoteLocal);
+    first->addWidget(lblRemoteState, 1);
+    form->addLayout(first, 0, 0, 1, 3);
+    form->addWidget(new QLabel(QStringLiteral("访问密码")), 1, 0);
+    form->addWidget(edtRemotePassword, 1, 1);
+    form->addWidget(btnRemoteSave, 1, 2);
     connect(btnRemoteSave, &QToolButton::clicked, this, &Tf_speaker::btnRemoteSaveClick);
-    if (auto* grid = qobject_cast<QGridLayout*>(TabSheet3->layout()))
-        grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+    // Beside the autostart group, under the dates without broadcasts.
+    if (auto* grid = qobject_cast<QGridLayout*>(TabSheet3->layout())) grid->addWidget(box, 3, 0);
 
     const core::Preferences prefs = services_.preferences();
     chkRemote->setChecked(prefs.readBool(core::pref::RemoteEnabled));

@@ -93,7 +93,8 @@ void Tf_speaker::buildServices() {
     SB_save1->setToolTip(QStringLiteral("保存"));
     row->addWidget(SB_save1);
     row->addStretch(1);
-    if (auto* grid = qobject_cast<QGridLayout*>(TabSheet3->layout())) grid->addWidget(group, 2, 1);
+    // Below the speech delays (their cell is taken), beside the remote control's group.
+    if (auto* grid = qobject_cast<QGridLayout*>(TabSheet3->layout())) grid->addWidget(group, 3, 1);
     connect(SB_save1, &QToolButton::clicked, this, &Tf_speaker::SB_save1Click);
     // The box shows whether the entry exists, so saving another setting keeps it.
     const bool canAutostart = !services_.autostartDir.isEmpty();
