@@ -19,18 +19,18 @@ namespace remote {
 
 namespace {
 
-// What one connection may send in all before it is cut: Qt's HTTP server keeps a whole
+// What one request may send before its connection is cut: Qt's HTTP server keeps a whole
 // request in memory before the handler sees it, so a body far beyond what the handler takes
-// never gets that far. A browser opens a new connection when it needs one.
-constexpr qint64 kConnectionBytes = 1024 * 1024;
+// never gets that far. Counted from the last answer on the connection.
+constexpr qint64 kRequestBytes = 1024 * 1024;
+constexpr char kReceived[] = "quillaReceived";
 
 void capConnection(QTcpSocket* socket) {
-    auto* received = new qint64(0);
-    QObject::connect(socket, &QObject::destroyed, [received] { delete received; });
     // Connected before the server's own reader, so it sees each piece first.
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, received] {
-        *received += socket->bytesAvailable();
-        if (*received > kConnectionBytes) socket->abort();
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+        const qint64 received = socket->property(kReceived).toLongLong() + socket->bytesAvailable();
+        socket->setProperty(kReceived, received);
+        if (received > kRequestBytes) socket->abort();
     });
 }
 
@@ -149,6 +149,7 @@ bool RemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
     r.csrf = request.value("x-csrf-token");
     r.body = request.body();
     const Response answer = handler_.handle(r);
+    if (socket) socket->setProperty(kReceived, 0);  // the next request counts afresh
     QHttpServerResponder responder = makeResponder(request, socket);
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(answer.status));
     for (const auto& [name, value] : answer.headers) responder.writeHeader(name, value);

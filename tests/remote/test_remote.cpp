@@ -205,6 +205,11 @@ TEST_F(RemoteApp, SecurityRulesOverTheWire) {
         }
         EXPECT_TRUE(r.header("Set-Cookie").isEmpty()) << c.what;
     }
+    // A body far beyond the bound never reaches the handler: the connection is cut.
+    EXPECT_EQ(exchange(port, request("POST", "/api/read", cookie, csrf,
+                                     R"({"text":")" + QByteArray(3 << 20, 'x') + "\"}"))
+                  .status,
+              0);
     // Nothing changed, nothing was read or played.
     EXPECT_EQ(window().Memo1->toPlainText(), memoBefore);
     EXPECT_EQ(window().runplaymp3, bellsBefore);
