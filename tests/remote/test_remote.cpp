@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSslSocket>
 #include <QStatusBar>
 #include <QTcpServer>
@@ -45,7 +46,7 @@ struct Reply {
 
 // Sends `raw` to 127.0.0.1:`port` and reads the answer, the program's event loop running
 // meanwhile (the server is on it). At most 10 s.
-Reply exchange(quint16 port, const QByteArray& raw, bool tls = false) {
+Reply exchange(quint16 port, const QByteArray& raw, bool tls = false, int limitMs = 10000) {
     QSslSocket socket;
     QByteArray received;
     QEventLoop loop;
@@ -75,7 +76,7 @@ Reply exchange(quint16 port, const QByteArray& raw, bool tls = false) {
         socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
     else
         socket.connectToHost(QHostAddress::LocalHost, port);
-    limit.start(10000);
+    limit.start(limitMs);
     loop.exec();
     Reply r;
     const int end = received.indexOf("\r\n\r\n");
@@ -467,4 +468,48 @@ TEST_F(RemoteApp, HttpsWithTheFoldersCertificate) {
     EXPECT_EQ(ok.status, 200);
     EXPECT_TRUE(ok.header("Set-Cookie").contains("; Secure"));
     EXPECT_EQ(exchange(port, request("GET", "/login")).status, 0);  // no plain HTTP there
+}
+
+TEST_F(RemoteApp, HundredsOfMalformedRequestsCrashNothing) {
+    startWithRemote();
+    const auto [cookie, csrf] = login();
+    QRandomGenerator random(28);  // the same requests every run
+    auto pick = [&](std::initializer_list<QByteArray> from) {
+        return *(from.begin() + random.bounded(int(from.size())));
+    };
+    auto garbage = [&](int most) {
+        QByteArray bytes(random.bounded(most + 1), Qt::Uninitialized);
+        for (char& c : bytes) c = char(random.bounded(256));
+        return bytes;
+    };
+    int answered = 0;
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray path = pick({"/api/bells", "/api/ring", "/api/read", "/api/today",
+                                      "/api/stop", "/api/login", "/api/log?date=" + garbage(12),
+                                      "/" + garbage(40).toPercentEncoding(), "/api/status"});
+        // JSON cut short, of the wrong shape, with odd values, or bytes of no kind.
+        QByteArray body = pick({R"({"row":)", R"({"running":null})", R"({"text":1e400})",
+                                R"({"times":-1,"text":"x"})", R"({"notext":[]})", "[]", "null",
+                                R"({"password":{"a":1}})", R"({"row":99999999999})",
+                                R"({"text":"\ud800"})", "{}{}"});
+        if (random.bounded(3) == 0) body = garbage(300);
+        const QByteArray method = pick({"POST", "GET", "PUT", "OPTIONS", "POST"});
+        const QByteArray raw =
+            random.bounded(10) == 0
+                ? garbage(200) + "\r\n\r\n"  // not HTTP at all
+                : request(method, path, cookie, random.bounded(4) ? csrf : QByteArray(), body);
+        const Reply r = exchange(port, raw, false, 500);
+        if (r.status == 0) continue;  // the server closed a connection it could not read
+        ++answered;
+        EXPECT_TRUE(r.status == 200 || (r.status >= 400 && r.status < 500))
+            << r.status << " for " << raw.left(80).toStdString();
+        if (r.status >= 400) {
+            EXPECT_FALSE(r.json().value("error").toString().isEmpty())
+                << raw.left(80).toStdString();
+        }
+    }
+    EXPECT_GT(answered, 200);
+    // Still serving, the program still running its day.
+    EXPECT_EQ(exchange(port, request("GET", "/api/status", cookie)).status, 200);
+    EXPECT_EQ(count(QStringLiteral("channel.play")), 0);
 }
