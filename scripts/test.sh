@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the threaded tests under ThreadSanitizer; the normal
-# build of the programs with a short rehearsal of its program folder and a start under a Wayland
-# compositor; the end-to-end sound tests against PipeWire's PulseAudio server; and every unit
+# build of the programs with a short rehearsal of its program folder, a start under a Wayland
+# compositor and a step of the real clock; the end-to-end sound tests against PipeWire's PulseAudio server; and every unit
 # test under AddressSanitizer and UndefinedBehaviorSanitizer (the sound tests there against
 # PulseAudio). Its builds are the presets ci-tsan, ci-default and ci-asan (precompiled headers,
 # as they start from nothing).
@@ -70,6 +70,8 @@ for preset in "${presets[@]}"; do
       bash scripts/smoke-sim.sh build/ci-default
       # The real program as a native Wayland client under a headless compositor.
       bash scripts/smoke-wayland.sh build/ci-default
+      # The real clock stepped from outside (libfaketime) while a rehearsal runs on it.
+      bash scripts/smoke-faketime.sh build/ci-default
       ;;
     asan)
       echo "== sound tests against PipeWire"

@@ -8,13 +8,16 @@
 #include <QApplication>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 const char* const kUsage =
     "usage: speaker-sim --folder DIR --from \"YYYY-MM-DD hh:nn:ss\" --to \"YYYY-MM-DD hh:nn:ss\"\n"
     "       speaker-sim --folder DIR --day YYYY-MM-DD ...\n"
-    "       speaker-sim --folder DIR --real --to \"YYYY-MM-DD hh:nn:ss\" [--sound] ...\n"
+    "       speaker-sim --folder DIR --real --to \"YYYY-MM-DD hh:nn:ss\" [--sound] [--desktop] "
+    "...\n"
     "                   [--answer yes|no] [--password TEXT] [--wav FILE] [--log] [--seed N]\n"
     "                   [--file PATH]...\n"
     "                   [--jump \"[YYYY-MM-DD ]hh:nn:ss SECONDS\"]...\n"
@@ -26,9 +29,12 @@ const char* const kUsage =
 }
 
 int main(int argc, char** argv) {
-    // Always offscreen; options of the offscreen platform (a screen size through
-    // "offscreen:configfile=FILE") are kept.
-    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
+    // Offscreen unless --desktop asks for the desktop's own platform (X11 or Wayland, which
+    // only a rehearsal on the real clock may take); options of the offscreen platform (a
+    // screen size through "offscreen:configfile=FILE") are kept.
+    const bool desktop = std::any_of(argv + 1, argv + argc,
+                                     [](const char* a) { return !std::strcmp(a, "--desktop"); });
+    if (!desktop && !qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const common::QtTranslations translations;

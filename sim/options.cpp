@@ -64,6 +64,8 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
             o.real = true;
         } else if (a == QLatin1String("--sound")) {
             o.sound = true;
+        } else if (a == QLatin1String("--desktop")) {
+            o.desktop = true;
         } else if (a == QLatin1String("--log")) {
             o.log = true;
         } else if (a == QLatin1String("--seed")) {
@@ -115,6 +117,7 @@ std::optional<Options> parseOptions(const QStringList& args, QString* error) {
         if (o.to < o.from) return fail(QStringLiteral("--to is already past"));
     }
     if (o.sound && !o.real) return fail(QStringLiteral("--sound is taken with --real only"));
+    if (o.desktop && !o.real) return fail(QStringLiteral("--desktop is taken with --real only"));
     if (!o.from.isValid() || !o.to.isValid())
         return fail(QStringLiteral("--from and --to (or --day) are required"));
     if (o.to < o.from) return fail(QStringLiteral("--to is before --from"));

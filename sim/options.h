@@ -46,6 +46,7 @@ struct Options {
     quint32 seed = 1;              // of the random play orders: the same seed, the same tracks
     bool real = false;             // on the real clock, from now until `to` (wall times)
     bool sound = false;            // with --real: the machine's sound device, not the null one
+    bool desktop = false;          // with --real: the windows on the desktop, not offscreen
     std::vector<Action> actions;   // in the order given
     std::vector<ClockStep> steps;  // --jump and --suspend, in the order given
     std::vector<RemoteRequest> remotes;  // --remote, in the order given

@@ -47,6 +47,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -612,7 +613,8 @@ void Tf_speaker::FormShow() {
     if (!shownOnce_) {
         shownOnce_ = true;
         services_.trace->record(QStringLiteral("start"),
-                                {{QStringLiteral("folder"), services_.programDir}});
+                                {{QStringLiteral("folder"), services_.programDir},
+                                 {QStringLiteral("platform"), QGuiApplication::platformName()}});
         applySystemVolume();
         voiceNoticeAtStart();
     }

@@ -19,13 +19,15 @@ void getgriddata(core::DM& dm, const QString& name) {
     entries.open();
 }
 
-void deleteCurrentEntry(core::Services& services, core::DM& dm, BellPage& bell) {
+void deleteCurrentEntry(core::Services& services, core::DM& dm) {
     core::Dataset& entries = dm.Q_mp3();
     if (!entries.isOpen() || entries.isEmpty()) return;
     if (!services.prompter->askyesno(QStringLiteral("确信要删除该记录?"))) return;
-    if (!entries.remove()) return;
-    // The bell grid is today's copy of the active timetable; it follows a deletion there.
-    const QString listed = entries.param(QStringLiteral("aa")).toString();
+    entries.remove();  // the bell grid follows through followActiveTimetable
+}
+
+void followActiveTimetable(core::DM& dm, BellPage& bell) {
+    const QString listed = dm.Q_mp3().param(QStringLiteral("aa")).toString();
     if (bell.activeName && listed == bell.activeName().trimmed()) {
         run(bell.getsgrid2data);
         run(bell.chkhaveplayed);
@@ -58,13 +60,8 @@ void TimetableEditors::addEntry() {
     if (name.trimmed().isEmpty()) return;
     if (bell.setSchname) bell.setSchname(name);
     editor_->setSchname(name);
-    dm_.datachanged = false;
     editor_->FormShow();
     services_.prompter->exec(*editor_);
-    if (dm_.datachanged) {
-        run(bell.getsgrid2data);
-        run(bell.chkhaveplayed);
-    }
 }
 
 }  // namespace timetables

@@ -161,16 +161,13 @@ void TFscheduling::editClick() {
     dm_.datachanged = false;
     editor_->FormShow();
     services_.prompter->exec(*editor_);
-    if (bell_.activeName && name.trimmed() == bell_.activeName().trimmed() && dm_.datachanged) {
+    // Today's bell grid followed each change as it was stored.
+    if (bell_.activeName && name.trimmed() == bell_.activeName().trimmed() && dm_.datachanged)
         showSelected();
-        if (bell_.getsgrid2data) bell_.getsgrid2data();
-        // Like every other rebuild, the entries already over are marked again.
-        if (bell_.chkhaveplayed) bell_.chkhaveplayed();
-    }
 }
 
 void TFscheduling::deleteRowClick() {
-    deleteCurrentEntry(services_, dm_, bell_);
+    deleteCurrentEntry(services_, dm_);
 }
 
 }  // namespace timetables

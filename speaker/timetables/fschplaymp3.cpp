@@ -202,6 +202,13 @@ Tfschplaymp3::Tfschplaymp3(core::Services& services, core::DM& dm, BellPage& bel
     connect(N_audition, &QAction::triggered, this, &Tfschplaymp3::auditionClick);
     connect(N_delete, &QAction::triggered, this, &Tfschplaymp3::deleteClick);
     connect(N_unlock, &QAction::triggered, this, &Tfschplaymp3::unlockClick);
+    // Every store and deletion of an entry, from this editor or the timetable list, reaches
+    // today's bell grid when it happens, not when the editor is closed.
+    core::Dataset& entries = dm_.Q_mp3();
+    connect(&entries, &core::Dataset::afterPost, this,
+            [this] { followActiveTimetable(dm_, bell_); });
+    connect(&entries, &core::Dataset::afterDelete, this,
+            [this] { followActiveTimetable(dm_, bell_); });
 }
 
 Tfschplaymp3::~Tfschplaymp3() = default;
@@ -369,7 +376,7 @@ void Tfschplaymp3::mp3_stopClick() {
 }
 
 void Tfschplaymp3::deleteClick() {
-    deleteCurrentEntry(services_, dm_, bell_);
+    deleteCurrentEntry(services_, dm_);
 }
 
 void Tfschplaymp3::unlockClick() {

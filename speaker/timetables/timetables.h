@@ -241,8 +241,12 @@ private:
     TFschedul_add* add_ = nullptr;
 };
 
-// 删除当前行 (and the entry editor's 删除记录): asks, deletes the current entry and rebuilds
-// the bell grid when the listed timetable is the active one.
-void deleteCurrentEntry(core::Services& services, core::DM& dm, BellPage& bell);
+// 删除当前行 (and the entry editor's 删除记录): asks and deletes the current entry.
+void deleteCurrentEntry(core::Services& services, core::DM& dm);
+
+// Today's bell grid is a copy of the active timetable: after an entry of it was stored or
+// deleted, the grid is rebuilt and the passed entries marked. The entry editor calls it at
+// once, while it stays open, so an entry added a minute ahead rings at its time.
+void followActiveTimetable(core::DM& dm, BellPage& bell);
 
 }  // namespace timetables

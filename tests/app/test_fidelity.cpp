@@ -388,7 +388,7 @@ protected:
     struct Step {
         int second;
         const char* option;  // --do or --set
-        const char* what;
+        QString what;
     };
 
     void SetUp() override {
@@ -406,11 +406,13 @@ protected:
     }
 
     // Runs both ways until `seconds` after the start; the events of each from the start on.
-    void runBoth(int seconds, const std::vector<Step>& steps) {
+    // `files` answer the file dialogs, in order.
+    void runBoth(int seconds, const std::vector<Step>& steps, const QStringList& files = {}) {
         QStringList script;
         for (const Step& s : steps)
             script << QString::fromLatin1(s.option)
-                   << at(s.second, "yyyy-MM-dd hh:mm:ss ") + QString::fromUtf8(s.what);
+                   << at(s.second, "yyyy-MM-dd hh:mm:ss ") + s.what;
+        for (const QString& file : files) script << QStringLiteral("--file") << file;
         const QString to = at(seconds, "yyyy-MM-dd hh:mm:ss");
         const QString from =
             start.addSecs(-kLeadSeconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -503,6 +505,24 @@ TEST_F(RealAndVirtual, TheTimetableShiftedEarlierOntoTheNextSeconds) {
                  {1, "--set", "fchangtime.Comb1=0"},
                  {1, "--set", "fchangtime.SpinEdit1=1"},
                  {2, "--do", "fchangtime.Button1"}});
+    EXPECT_EQ(lines(virtuals, kBellsAndPlans),
+              (QStringList{"bell.start " + at(5) + " 1", "bell.stop " + at(8) + " 1 window"}));
+}
+
+// Through the bell grid's 增加铃声 and the entry editor, on every weekday (the scenario runs
+// today, whatever day that is); the editor stays open until after the entry's start, so the
+// entry must reach today's grid when it is stored.
+TEST_F(RealAndVirtual, AnEntryAddedAFewSecondsAhead) {
+    std::vector<Step> steps{{1, "--do", "N_addentry"},
+                            {1, "--set", "fschplaymp3.edit1=叮"},
+                            {1, "--set", "fschplaymp3.TimeEdit1=" + at(4)},
+                            {1, "--set", "fschplaymp3.TimeEdit2=" + at(8)},
+                            {1, "--do", "fschplaymp3.btn_open"}};
+    for (int day = 1; day <= 7; ++day)
+        steps.push_back({1, "--set", QStringLiteral("fschplaymp3.CheckBox%1=1").arg(day)});
+    steps.push_back({2, "--do", "fschplaymp3.Btn_add"});
+    steps.push_back({9, "--do", "fschplaymp3.Btn_close"});
+    runBoth(10, steps, {QStringLiteral("bells/short.wav")});
     EXPECT_EQ(lines(virtuals, kBellsAndPlans),
               (QStringList{"bell.start " + at(5) + " 1", "bell.stop " + at(8) + " 1 window"}));
 }

@@ -81,6 +81,17 @@ TEST(RehearsalOptions, TimedActionsAndErrors) {
         {QStringLiteral("--folder"), QStringLiteral("/x"), QStringLiteral("--real"),
          QStringLiteral("--to"), QStringLiteral("2000-01-01 00:00:00")},
         &error));
+    // The sound device and the desktop belong to the real clock only.
+    const auto onDesktop =
+        sim::parseOptions(real + QStringList{QStringLiteral("--desktop")}, &error);
+    ASSERT_TRUE(onDesktop) << error.toStdString();
+    EXPECT_TRUE(onDesktop->desktop);
+    for (const char* only : {"--sound", "--desktop"})
+        EXPECT_FALSE(sim::parseOptions(
+            {QStringLiteral("--folder"), QStringLiteral("/x"), QStringLiteral("--day"),
+             QStringLiteral("2026-12-14"), QString::fromLatin1(only)},
+            &error))
+            << only;
 }
 
 TEST(Rehearsal, ADayWithADateChangeAndAnExitThroughThePassword) {
