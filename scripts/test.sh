@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the threaded tests under ThreadSanitizer; the normal
 # build of the programs with a short rehearsal of its program folder, a start under a Wayland
-# compositor and a step of the real clock; the end-to-end sound tests against PipeWire's PulseAudio server; and every unit
-# test under AddressSanitizer and UndefinedBehaviorSanitizer (the sound tests there against
-# PulseAudio). Its builds are the presets ci-tsan, ci-default and ci-asan (precompiled headers,
+# compositor and a step of the real clock; the end-to-end sound tests against PipeWire's
+# PulseAudio server; and every unit test under AddressSanitizer and UndefinedBehaviorSanitizer
+# (the sound tests there against PulseAudio). Its builds are the presets ci-tsan, ci-default and ci-asan (precompiled headers,
 # as they start from nothing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
