@@ -109,42 +109,54 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
     std::vector<Action> actions = options.actions;
     std::stable_sort(actions.begin(), actions.end(),
                      [](const Action& a, const Action& b) { return a.at < b.at; });
-    for (const Action& action : actions) {
-        if (action.at < options.from) continue;  // before the rehearsal starts
-        const qint64 delay = options.real ? std::max<qint64>(clock.now().msecsTo(action.at), 0)
-                                          : tickOf(action.at, stepsUpTo(action.at));
-        platform::Timer::singleShot(clock, int(delay), nullptr, [action, &trace] {
-            // The action is recorded before it runs, so its consequences follow it.
-            QJsonObject fields{{QStringLiteral("name"), action.name}};
-            QObject* target = findTarget(action.name);
-            if (action.isShot) {
-                // A picture changes nothing: recorded after it was taken, with its size.
-                fields.insert(QStringLiteral("file"), action.value);
-                QString error = QStringLiteral("not found");
-                const QSize size = target ? shoot(target, action.value, &error) : QSize();
-                if (size.isEmpty()) {
-                    fields.insert(QStringLiteral("error"), error);
-                } else {
-                    fields.insert(QStringLiteral("width"), size.width());
-                    fields.insert(QStringLiteral("height"), size.height());
-                }
-                trace.record(QStringLiteral("shot"), fields);
-                return;
+    // One action as a person would give it. The action is recorded before it runs, so its
+    // consequences follow it.
+    auto runAction = [&trace](const Action& action) {
+        QJsonObject fields{{QStringLiteral("name"), action.name}};
+        QObject* target = findTarget(action.name);
+        if (action.isShot) {
+            // A picture changes nothing: recorded after it was taken, with its size.
+            fields.insert(QStringLiteral("file"), action.value);
+            QString error = QStringLiteral("not found");
+            const QSize size = target ? shoot(target, action.value, &error) : QSize();
+            if (size.isEmpty()) {
+                fields.insert(QStringLiteral("error"), error);
+            } else {
+                fields.insert(QStringLiteral("width"), size.width());
+                fields.insert(QStringLiteral("height"), size.height());
             }
-            if (action.isSet) fields.insert(QStringLiteral("value"), action.value);
-            if (!target) fields.insert(QStringLiteral("error"), QStringLiteral("not found"));
-            trace.record(action.isSet ? QStringLiteral("set") : QStringLiteral("do"), fields);
-            if (!target) return;
-            // Nothing is woken here: what a command changes, the command itself makes its
-            // schedulers look at again, as it does when a person gives it.
-            const bool done = action.isSet ? assign(target, action.value) : perform(target);
-            if (!done) {
-                trace.record(QStringLiteral("error"),
-                             {{QStringLiteral("name"), action.name},
-                              {QStringLiteral("text"),
-                               QStringLiteral("the widget does not take this action")}});
-            }
-        });
+            trace.record(QStringLiteral("shot"), fields);
+            return;
+        }
+        if (action.isSet) fields.insert(QStringLiteral("value"), action.value);
+        if (!target) fields.insert(QStringLiteral("error"), QStringLiteral("not found"));
+        trace.record(action.isSet ? QStringLiteral("set") : QStringLiteral("do"), fields);
+        if (!target) return;
+        // Nothing is woken here: what a command changes, the command itself makes its
+        // schedulers look at again, as it does when a person gives it.
+        const bool done = action.isSet ? assign(target, action.value) : perform(target);
+        if (!done) {
+            trace.record(
+                QStringLiteral("error"),
+                {{QStringLiteral("name"), action.name},
+                 {QStringLiteral("text"), QStringLiteral("the widget does not take this action")}});
+        }
+    };
+    // The actions of one moment run in the order of the script, from one timer: on the real
+    // clock, timers set one after another for the same moment could fire in any order.
+    for (size_t first = 0; first < actions.size();) {
+        size_t last = first;
+        while (last < actions.size() && actions[last].at == actions[first].at) ++last;
+        const Action& action = actions[first];
+        if (action.at >= options.from) {  // else before the rehearsal starts
+            const qint64 delay = options.real ? std::max<qint64>(clock.now().msecsTo(action.at), 0)
+                                              : tickOf(action.at, stepsUpTo(action.at));
+            std::vector<Action> group(actions.begin() + long(first), actions.begin() + long(last));
+            platform::Timer::singleShot(clock, int(delay), nullptr, [group, runAction] {
+                for (const Action& a : group) runAction(a);
+            });
+        }
+        first = last;
     }
     // Remote requests, through the handler the network server uses, with a session of their
     // own; each one's answer is in its `remote` event.

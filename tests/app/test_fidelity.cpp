@@ -517,10 +517,10 @@ TEST_F(RealAndVirtual, AnEntryAddedAFewSecondsAhead) {
                             {1, "--set", "fschplaymp3.edit1=叮"},
                             {1, "--set", "fschplaymp3.TimeEdit1=" + at(4)},
                             {1, "--set", "fschplaymp3.TimeEdit2=" + at(8)},
-                            {1, "--do", "fschplaymp3.btn_open"}};
+                            {2, "--do", "fschplaymp3.btn_open"}};
     for (int day = 1; day <= 7; ++day)
-        steps.push_back({1, "--set", QStringLiteral("fschplaymp3.CheckBox%1=1").arg(day)});
-    steps.push_back({2, "--do", "fschplaymp3.Btn_add"});
+        steps.push_back({2, "--set", QStringLiteral("fschplaymp3.CheckBox%1=1").arg(day)});
+    steps.push_back({3, "--do", "fschplaymp3.Btn_add"});
     steps.push_back({9, "--do", "fschplaymp3.Btn_close"});
     runBoth(10, steps, {QStringLiteral("bells/short.wav")});
     EXPECT_EQ(lines(virtuals, kBellsAndPlans),
