@@ -142,6 +142,13 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
                  {QStringLiteral("text"), QStringLiteral("the widget does not take this action")}});
         }
     };
+    // How long from now until a scripted moment. On the real clock "now" is read once, so
+    // moments that are equal get equal waits whatever the time taken to set their timers.
+    const QDateTime scheduledAt = clock.now();
+    auto delayUntil = [&](const QDateTime& at) {
+        return int(options.real ? std::max<qint64>(scheduledAt.msecsTo(at), 0)
+                                : tickOf(at, stepsUpTo(at)));
+    };
     // The actions of one moment run in the order of the script, from one timer: on the real
     // clock, timers set one after another for the same moment could fire in any order.
     for (size_t first = 0; first < actions.size();) {
@@ -149,10 +156,8 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
         while (last < actions.size() && actions[last].at == actions[first].at) ++last;
         const Action& action = actions[first];
         if (action.at >= options.from) {  // else before the rehearsal starts
-            const qint64 delay = options.real ? std::max<qint64>(clock.now().msecsTo(action.at), 0)
-                                              : tickOf(action.at, stepsUpTo(action.at));
             std::vector<Action> group(actions.begin() + long(first), actions.begin() + long(last));
-            platform::Timer::singleShot(clock, int(delay), nullptr, [group, runAction] {
+            platform::Timer::singleShot(clock, delayUntil(action.at), nullptr, [group, runAction] {
                 for (const Action& a : group) runAction(a);
             });
         }
@@ -166,10 +171,9 @@ int rehearse(const Options& options, const std::function<void(const QJsonObject&
         const auto [cookie, csrf] = handler.openSession();
         for (const RemoteRequest& request : options.remotes) {
             if (request.at < options.from) continue;
-            const qint64 delay = options.real ? std::max<qint64>(clock.now().msecsTo(request.at), 0)
-                                              : tickOf(request.at, stepsUpTo(request.at));
             platform::Timer::singleShot(
-                clock, int(delay), nullptr, [&handler, request, cookie = cookie, csrf = csrf] {
+                clock, delayUntil(request.at), nullptr,
+                [&handler, request, cookie = cookie, csrf = csrf] {
                     handler.handle(remote::Request{
                         QStringLiteral("rehearsal"), request.method.toLatin1(),
                         request.target.toUtf8(), cookie, csrf, request.body.toUtf8()});
