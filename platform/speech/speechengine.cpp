@@ -165,6 +165,7 @@ void SpeechEngine::Impl::synthesize(Job& job) {
     {
         std::lock_guard lk(job.writeMutex);
         if (!job.cancelled) {
+            job.output->utteranceVolume(job.volume);
             job.output->begin(job.id);
             began = true;
         }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -19,6 +20,8 @@ public:
     // On the engine's thread: the sound of utterance `id`, in order. end() follows every
     // begin(), also when the utterance was purged half-way.
     virtual void begin(uint64_t id) { (void)id; }
+    // Just before begin(): the engine's volume (0..100) that the utterance's samples carry.
+    virtual void utteranceVolume(int percent) { (void)percent; }
     virtual void write(const int16_t* samples, size_t count) = 0;
     virtual void end(uint64_t id) { (void)id; }
 
@@ -26,6 +29,10 @@ public:
     // and wakes waitPlayed(). Any thread; an output that cannot tell utterances apart may
     // drop everything.
     virtual void discard(uint64_t fromId) { (void)fromId; }
+
+    // The gain in dB this output brings speech to its loudness target with, as last measured;
+    // 0 when it does not normalise, nothing before its first measurement. Any thread.
+    virtual std::optional<double> normalisingGainDb() const { return 0.0; }
 
     // Blocks the speaking thread until utterance `id` has been played (or dropped); false
     // when `timeoutMs` (-1: none) passed first.

@@ -23,6 +23,7 @@
 #include "speaker/broadcast/holidays.h"
 #include "speaker/broadcast/textscheduler.h"
 #include "speaker/core/dm.h"
+#include "speaker/core/loudness.h"
 #include "speaker/core/preferencelists.h"
 #include "speaker/core/preferences.h"
 #include "speaker/core/services.h"
@@ -125,6 +126,7 @@ Tf_speaker::Tf_speaker(core::Services& services, core::DM& dm, QWidget* parent)
     RzPageControl1->setCurrentIndex(0);
     buildStatusBar();
     buildProblemReports();
+    buildLoudness();  // after the problem reports: it may write setinfo.ini
 
     Timer1 = new platform::Timer(*services_.clock, 200, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -163,6 +165,18 @@ Tf_speaker::Tf_speaker(core::Services& services, core::DM& dm, QWidget* parent)
     buildAsRunLog();
     buildRemote();
     FormCreate();
+    // Today's files are measured now, after each rebuild of the bell grid (editing, the change
+    // of date) and whenever the music list changes.
+    measureTodaysFiles();
+    const bellschedule::BellGrid* bellGrid = &bellScheduler_->grid();
+    connect(bellGrid, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                if (from.column() <= bellschedule::BellGrid::ColFile &&
+                    to.column() >= bellschedule::BellGrid::ColFile)
+                    measureTodaysFilesSoon();
+            });
+    connect(bellGrid, &QAbstractItemModel::rowsInserted, this, &Tf_speaker::measureTodaysFilesSoon);
+    connect(this, &Tf_speaker::dateChanged, this, &Tf_speaker::measureTodaysFilesSoon);
 
     Timer1->start();
     chk_login->start();
@@ -178,6 +192,7 @@ Tf_speaker::~Tf_speaker() {
     if (backgroundMusic_) backgroundMusic_->bj_timer2->stop();
     reading_.reset();
     services_.preferencesObserver = nullptr;  // it reaches this window's status bar
+    services_.loudness = nullptr;             // ends with this window
 }
 
 // ---------------------------------------------------------------- building the window

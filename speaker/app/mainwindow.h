@@ -37,6 +37,7 @@ enum class Glyph;
 }
 namespace core {
 class DM;
+class LoudnessLibrary;
 struct Services;
 }  // namespace core
 namespace platform {
@@ -359,6 +360,18 @@ private:
     // speech export
     void buildSpeechExport();
     std::unique_ptr<speech::SpeechExport> speechExport_;
+    // even loudness
+    void buildLoudness();
+    QStringList todaysFiles();
+    void measureTodaysFiles();
+    // Once for a burst of changes (a rebuild sets every row).
+    void measureTodaysFilesSoon();
+    bool measureQueued_ = false;
+    bool showLoudnessQueued_ = false;
+    std::unique_ptr<core::LoudnessLibrary> loudness_;
+    QCheckBox* chk_loudness = nullptr;
+    QSpinBox* S_loudnessTarget = nullptr;
+    QSpinBox* S_speechOffset = nullptr;
     // as-run log
     void buildAsRunLog();
     void buildLogMenu();

@@ -20,6 +20,10 @@ Runtime::Runtime(platform::Clock& clock, platform::Prompter& prompter, const QSt
     // Staged next to the program, like everything it uses.
     services_.simProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/speaker-sim");
     services_.speech = speech_.get();
+    if (speechOutput_)
+        services_.setSpeechTarget = [out = speechOutput_](std::optional<double> lufs) {
+            out->setTarget(lufs);
+        };
     services_.beep = [this](int hz, int ms) { beep(hz, ms); };
     services_.programPath = services_.programFile(QStringLiteral("speaker"));
     setPowerControl(std::make_unique<platform::RecordingPowerControl>());

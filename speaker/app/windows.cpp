@@ -92,8 +92,10 @@ std::unique_ptr<Windows> createWindows(core::Services& services) {
     w->Fcycleread = std::move(loopDialog);
     w->Fmodifytelltime =
         std::make_unique<timeann::TFmodifytelltime>(w->DM->Q_telltime(), *services.prompter);
-    w->Fcheckunplay =
+    auto checkWindow =
         std::make_unique<check::TFcheckunplay>(w->f_speaker->channel(), *services.prompter);
+    checkWindow->setLoudness(services.loudness);
+    w->Fcheckunplay = std::move(checkWindow);
     w->f_speaker->buildRecorder(*w);
     w->ftmptime =
         std::make_unique<bellschedule::Tftmptime>(services, *w->DM, *w->f_speaker->bellScheduler());

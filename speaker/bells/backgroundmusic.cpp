@@ -246,11 +246,14 @@ void BackgroundMusic::bj_playClick() {
     engine->setVolume(h, static_cast<float>(bjvolume) / 100.0f);
     const double length = engine->bytesToSeconds(h, engine->length(h));
     channel_.mp3length = length > 0 ? static_cast<int>(std::trunc(length)) : 0;
+    QJsonObject fields = channel_.applyLoudness(path);
     engine->play(h);
     stream_ = h;
     bj_timer1->start();
-    if (services_.trace)
-        services_.trace->record(QStringLiteral("bgm.play"), {{QStringLiteral("file"), path}});
+    if (services_.trace) {
+        fields.insert(QStringLiteral("file"), path);
+        services_.trace->record(QStringLiteral("bgm.play"), fields);
+    }
 }
 
 void BackgroundMusic::bj_stopClick() {
@@ -258,8 +261,7 @@ void BackgroundMusic::bj_stopClick() {
     // it; it moves on by itself only when the length is 0.
     if (!channel_.hasStream()) return;
     platform::AudioEngine* engine = channel_.engine();
-    engine->stop(channel_.mp3stream);
-    engine->release(channel_.mp3stream);
+    engine->releaseFaded(channel_.mp3stream, platform::AudioEngine::kStopFadeMs);
     channel_.mp3stream = 0;
     stream_ = 0;
     if (services_.trace) services_.trace->record(QStringLiteral("bgm.stop"));

@@ -62,8 +62,8 @@ LibraryPages::LibraryPages(QWidget* parent) : QTabWidget(parent) {
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setToolTip(QStringLiteral("歌曲列表，点右键操作"));
-    ListView1->setHeaderLabels(
-        {QStringLiteral("歌名"), QStringLiteral("路径"), QStringLiteral("No")});
+    ListView1->setHeaderLabels({QStringLiteral("歌名"), QStringLiteral("路径"),
+                                QStringLiteral("No"), QStringLiteral("响度")});
     ListView1->setColumnWidth(0, 150);
     ListView1->setColumnWidth(1, 100);
     ListView1->setColumnHidden(2, true);  // the id, width 0

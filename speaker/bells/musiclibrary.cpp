@@ -9,6 +9,7 @@
 #include "speaker/bells/librarypages.h"
 #include "speaker/bells/musicliststore.h"
 #include "speaker/bells/playbackchannel.h"
+#include "speaker/core/loudness.h"
 #include "speaker/core/preferences.h"
 #include "speaker/core/services.h"
 
@@ -117,12 +118,15 @@ void MusicLibrary::setFolders(const QString& defaultFolder, const QString& timed
     timed_.showIn(pages_->Listbox1);
     setHint(DefaultFolder, QStringLiteral("默认目录"));
     setHint(TimedFolder, QStringLiteral("当前目录"));
+    measureAndShowLoudness(DefaultFolder);
+    measureAndShowLoudness(TimedFolder);
 }
 
 void MusicLibrary::setTimedFolder(const QString& folder, const QString& hintPrefix) {
     timed_.setFolder(folder);
     timed_.showIn(pages_->Listbox1);
     setHint(TimedFolder, hintPrefix);
+    measureAndShowLoudness(TimedFolder);
 }
 
 void MusicLibrary::setHint(Source source, const QString& prefix) {
@@ -227,6 +231,34 @@ void MusicLibrary::getfilelist() {
         item->setText(0, row.filename);
         item->setText(1, row.filepath);
         item->setText(2, QString::number(row.id));
+    }
+    measureAndShowLoudness(MusicList);
+}
+
+void MusicLibrary::measureAndShowLoudness(Source source) {
+    if (!services_.loudness) return;
+    QStringList paths;
+    const int n = trackCount(source);
+    for (int i = 0; i < n; ++i) paths << trackPath(source, i);
+    services_.loudness->measure(paths);
+    showLoudness();
+}
+
+void MusicLibrary::showLoudness() {
+    if (!services_.loudness || !pages_) return;
+    const core::LoudnessLibrary& loudness = *services_.loudness;
+    QTreeWidget* tree = pages_->ListView1;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        item->setText(3, loudness.describe(item->text(1)));
+    }
+    for (Source source : {DefaultFolder, TimedFolder}) {
+        QListWidget* view = viewOf(source);
+        const FolderList* folder = folderOf(source);
+        for (int i = 0; i < view->count(); ++i) {
+            const QString text = loudness.describe(folder->path(i));
+            view->item(i)->setToolTip(text.isEmpty() ? view->toolTip() : text);
+        }
     }
 }
 

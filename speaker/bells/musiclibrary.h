@@ -81,6 +81,10 @@ public:
     // The continuation tick (Timer2, every second).
     void Timer2Timer();
 
+    // The loudness and gain of every track: a column of the music list, the folder lists'
+    // hints (each file's own once it is measured).
+    void showLoudness();
+
     int trackCount(Source source);
     QString trackPath(Source source, int index);
 
@@ -114,6 +118,8 @@ private:
     void status(int panel, const QString& text);
     // A single or loop track: the current track (music list), or the selected or first file.
     QString chosenTrack(Source source);
+    // Has the source's files measured (those not measured yet) and shows what is known.
+    void measureAndShowLoudness(Source source);
 
     core::Services& services_;
     PlaybackChannel& channel_;

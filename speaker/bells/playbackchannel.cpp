@@ -2,10 +2,12 @@
 
 #include "common/safeopen.h"
 
+#include "platform/audio/loudness.h"
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
 #include "platform/trace/trace.h"
 #include "speaker/bells/channelbar.h"
+#include "speaker/core/loudness.h"
 #include "speaker/core/services.h"
 
 #include <QDir>
@@ -102,7 +104,8 @@ void PlaybackChannel::releaseCurrent(bool traceStop) {
     if (!hasStream()) return;
     if (traceStop && playing_ && services_.trace)
         services_.trace->record(QStringLiteral("channel.stop"), {{"file", currentFile_}});
-    if (engine_) engine_->release(mp3stream);
+    // Ends with a short fade rather than a click (a start is never faded).
+    if (engine_) engine_->releaseFaded(mp3stream, AudioEngine::kStopFadeMs);
     mp3stream = 0;
     playing_ = false;
 }
@@ -146,6 +149,7 @@ void PlaybackChannel::open(const QString& given, int volume, bool repeat) {
     progress->setMaximum(std::max(mp3length, progress->minimum() + 1));
     const int applied = manualplay ? bar_->TrackBar4->value() : volume;
     applyVolume(applied);
+    QJsonObject fields = applyLoudness(path);
     engine_->play(mp3stream);
     playing_ = true;
     endTold_ = false;
@@ -157,9 +161,18 @@ void PlaybackChannel::open(const QString& given, int volume, bool repeat) {
     // A shipped sound is named as in the timetable, without the program folder before it.
     const QString inProgram = QDir(services_.programDir).relativeFilePath(path);
     status(2, inProgram.startsWith(QLatin1String("..")) ? path : inProgram);
-    if (services_.trace)
-        services_.trace->record(QStringLiteral("channel.play"),
-                                {{"file", path}, {"volume", applied}});
+    if (services_.trace) {
+        fields.insert(QStringLiteral("file"), path);
+        fields.insert(QStringLiteral("volume"), applied);
+        services_.trace->record(QStringLiteral("channel.play"), fields);
+    }
+}
+
+QJsonObject PlaybackChannel::applyLoudness(const QString& path) {
+    core::LoudnessLibrary::Level level;
+    if (services_.loudness) level = services_.loudness->levelFor(path);
+    if (engine_ && hasStream()) engine_->setGain(mp3stream, platform::dbToLinear(level.gainDb));
+    return currentLevel_ = core::LoudnessLibrary::traceFields(level);
 }
 
 void PlaybackChannel::mp3_playerClick() {
@@ -168,9 +181,12 @@ void PlaybackChannel::mp3_playerClick() {
         applyVolume(bar_->TrackBar4->value());
         engine_->play(mp3stream);
         playing_ = true;
-        if (services_.trace)
-            services_.trace->record(QStringLiteral("channel.play"),
-                                    {{"file", currentFile_}, {"volume", bar_->TrackBar4->value()}});
+        if (services_.trace) {
+            QJsonObject fields = currentLevel_;
+            fields.insert(QStringLiteral("file"), currentFile_);
+            fields.insert(QStringLiteral("volume"), bar_->TrackBar4->value());
+            services_.trace->record(QStringLiteral("channel.play"), fields);
+        }
     }
     manualplay = true;
     setmanualplay();
@@ -195,7 +211,6 @@ void PlaybackChannel::mp3_pauseClick() {
 void PlaybackChannel::mp3_stopClick() {
     emit stopCommand();
     if (!hasStream()) return;
-    engine_->stop(mp3stream);
     releaseCurrent(true);
     showStopped();
 }

@@ -6,6 +6,7 @@
 #include "platform/audio/audioengine.h"
 #include "speaker/bells/channelbar.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -81,6 +82,10 @@ public:
     QString resolved(const QString& path) const;
     bool probe(const QString& path);
 
+    // Brings the stream just opened from `path` to the target loudness (unity while the file
+    // is not measured); returns the fields `lufs` and `gain` its start event reports.
+    QJsonObject applyLoudness(const QString& path);
+
     bool hasStream() const { return mp3stream >= platform::AudioEngine::kFirstHandle; }
     // The end-of-track test shared by list play and the bell scheduler.
     bool trackEnded() const;
@@ -140,8 +145,9 @@ private:
     platform::Timer* Timer5_ = nullptr;
     platform::Timer* bj_timer1_ = nullptr;
     QString currentFile_;
-    bool playing_ = false;  // we started it and have not paused or stopped it since
-    bool endTold_ = false;  // playedOut was emitted for the stream that plays
+    QJsonObject currentLevel_;  // lufs and gain of the current stream
+    bool playing_ = false;      // we started it and have not paused or stopped it since
+    bool endTold_ = false;      // playedOut was emitted for the stream that plays
 };
 
 }  // namespace bells

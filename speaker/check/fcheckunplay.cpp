@@ -3,6 +3,7 @@
 #include "controls/smallwidgets.h"
 #include "platform/prompter/prompter.h"
 #include "speaker/bells/playbackchannel.h"
+#include "speaker/core/loudness.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,6 +49,12 @@ TFcheckunplay::TFcheckunplay(bells::PlaybackChannel& channel, platform::Prompter
     Memo1 = named(new QPlainTextEdit(this), "Memo1");
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo2 = named(new QPlainTextEdit(this), "Memo2");
+    Memo2->setReadOnly(true);
+    Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo2->setPlaceholderText(QStringLiteral("能播放但声音有问题的文件（静音、削波、太短）"));
+    Memo2->setStyleSheet(QStringLiteral("QPlainTextEdit { color: #b35900; }"));
+    Memo2->setMaximumHeight(110);
     Label1 = named(new QLabel(QString(39, QLatin1Char(' ')), this), "Label1");
 
     auto* layout = new QVBoxLayout(this);
@@ -61,6 +68,7 @@ TFcheckunplay::TFcheckunplay(bells::PlaybackChannel& channel, platform::Prompter
     lists->addWidget(DefaultListBox1, 1);
     lists->addWidget(Memo1, 2);
     layout->addLayout(lists);
+    layout->addWidget(Memo2);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Label1, 1);
     bottom->addWidget(controls::closeButton(this, QStringLiteral("关闭")));
@@ -106,17 +114,46 @@ void TFcheckunplay::Button9Click() {
         return;
     }
     Memo1->clear();
+    Memo2->clear();
+    checked_.clear();
     Label1->setText(QString(41, QLatin1Char(' ')));
     for (int i = 0; i < folder_.count(); ++i) {
         const QString path = folder_.path(i);
         Edit1->setText(path);
         // Keeps the window painting and the main window's timers running between probes.
         QCoreApplication::processEvents();
-        if (!channel_.probe(path)) Memo1->appendPlainText(path);
+        if (channel_.probe(path)) {
+            checked_ << path;
+        } else {
+            Memo1->appendPlainText(path);
+        }
     }
+    if (loudness_) loudness_->measure(checked_);  // the warnings follow as they come in
+    showWarnings();
     Label1->setText(Memo1->toPlainText().trimmed().isEmpty()
                         ? QStringLiteral("没有发现不能播放的音乐!")
                         : QStringLiteral("以下文件不能播放，请删除!"));
+}
+
+void TFcheckunplay::setLoudness(core::LoudnessLibrary* loudness) {
+    loudness_ = loudness;
+    if (loudness_)
+        connect(loudness_, &core::LoudnessLibrary::measured, this, &TFcheckunplay::showWarnings);
+}
+
+void TFcheckunplay::showWarnings() {
+    if (!loudness_) return;
+    QStringList lines;
+    for (const QString& path : checked_) {
+        const auto entry = loudness_->known(path);
+        if (!entry) continue;
+        const platform::LoudnessMeasure& m = entry->measure;
+        if (m.tooShort()) lines << QStringLiteral("太短，无法测量响度: ") + path;
+        if (m.silent()) lines << QStringLiteral("静音 (低于 −70 LUFS): ") + path;
+        if (m.clipped()) lines << QStringLiteral("削波 (峰值高于 0 dBTP): ") + path;
+    }
+    const QString text = lines.join(u'\n');
+    if (Memo2->toPlainText() != text) Memo2->setPlainText(text);
 }
 
 }  // namespace check

@@ -19,6 +19,9 @@ class Prompter;
 namespace bells {
 class PlaybackChannel;
 }
+namespace core {
+class LoudnessLibrary;
+}
 
 namespace check {
 
@@ -32,6 +35,11 @@ public:
     void Button8Click();  // choose the folder
     void Button9Click();  // check
 
+    // The measurements behind the warnings (silent, clipped, too short); may stay null.
+    void setLoudness(core::LoudnessLibrary* loudness);
+    // Lists the checked files whose measurement warns; called again as measurements arrive.
+    void showWarnings();
+
     // Moves the hidden folder list (DF_DirectoryListBox) to `folder`.
     void setFolder(const QString& folder);
     const QString& folder() const { return folder_.folder(); }
@@ -42,6 +50,7 @@ public:
     QLineEdit* Edit1;
     QListWidget* DefaultListBox1;
     QPlainTextEdit* Memo1;
+    QPlainTextEdit* Memo2;  // the warnings, in their own colour
     QLabel* Label1;
 
 protected:
@@ -51,6 +60,8 @@ private:
     bells::PlaybackChannel& channel_;
     platform::Prompter& prompter_;
     bells::FolderList folder_;
+    core::LoudnessLibrary* loudness_ = nullptr;
+    QStringList checked_;  // the files the last check opened
 };
 
 }  // namespace check

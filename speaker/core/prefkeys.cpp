@@ -54,7 +54,10 @@ constexpr KeyInfo kAll[] = {
     remind,
     Tts_information,
     LogDays,
-    Season,  //
+    Season,
+    Loudness,
+    LoudnessTarget,
+    SpeechOffset,  //
     RemoteEnabled,
     RemotePort,
     RemoteLocalOnly,

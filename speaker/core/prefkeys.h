@@ -137,6 +137,11 @@ inline constexpr BoolKey Tts_information{"System", "Tts_information", false};
 inline constexpr IntKey LogDays{"System", "LogDays", 180};
 // The date of the school calendar's change of season last applied (each is applied once).
 inline constexpr DateKey Season{"System", "Season"};
+// Even loudness: on/off (a file from before it existed has no key: off), the target in LUFS,
+// and the LU the voice and the chime stand above it.
+inline constexpr BoolKey Loudness{"System", "Loudness", false};
+inline constexpr IntKey LoudnessTarget{"System", "LoudnessTarget", -18};
+inline constexpr IntKey SpeechOffset{"System", "SpeechOffset", 2};
 
 // Remote: the remote control over HTTP (off by default; its password kept as a salted hash).
 inline constexpr BoolKey RemoteEnabled{"Remote", "Enabled", false};

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 namespace platform {
 class AsRunLog;
@@ -22,6 +23,8 @@ class Trace;
 
 namespace core {
 
+class LoudnessLibrary;
+
 struct Services {
     QString programDir;  // the program folder, with a trailing "/"
     platform::Clock* clock = nullptr;
@@ -29,6 +32,11 @@ struct Services {
     platform::Trace* trace = nullptr;
     platform::AudioEngine* audio = nullptr;    // pulse output, or the null device
     platform::SpeechEngine* speech = nullptr;  // the one engine every reading speaks on
+    // Measures the sound files and gives the gain that brings each to the target loudness;
+    // null where no main window runs (files then play at their own level).
+    LoudnessLibrary* loudness = nullptr;
+    // The loudness (LUFS) the voice is brought to; none: as synthesised. May be empty.
+    std::function<void(std::optional<double>)> setSpeechTarget;
     // The rehearsal program the day preview runs as a child (empty: none).
     QString simProgram;
     // The as-run log every event is written to; null when none is written (tests).

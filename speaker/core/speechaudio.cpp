@@ -2,7 +2,9 @@
 
 #include "platform/clock/clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace core {
 
@@ -32,13 +34,57 @@ void AudioSpeechOutput::queued(uint64_t id) {
     }
 }
 
+void AudioSpeechOutput::setTarget(std::optional<double> lufs) {
+    std::lock_guard lk(mutex_);
+    target_ = lufs;
+    if (!lufs) lastGain_.reset();
+}
+
+void AudioSpeechOutput::utteranceVolume(int percent) {
+    std::lock_guard lk(mutex_);
+    nextVolume_ = percent;
+}
+
+std::optional<double> AudioSpeechOutput::normalisingGainDb() const {
+    std::lock_guard lk(mutex_);
+    if (!target_) return 0.0;
+    return lastGain_;
+}
+
 void AudioSpeechOutput::begin(uint64_t id) {
     std::lock_guard lk(mutex_);
     current_ = id;
     Utterance& u = utterances_[id];
     if (u.dropped) return;
+    u.volume = nextVolume_;
     u.stream = audio_.openPush(platform::kSpeechSampleRate, 1);
-    if (u.stream) audio_.play(u.stream);
+    if (!u.stream) return;
+    if (target_) {
+        // Synthesis runs far ahead of real time: the utterance starts when it is complete.
+        u.meter = std::make_unique<platform::LoudnessMeter>(platform::kSpeechSampleRate, 1);
+    } else {
+        audio_.play(u.stream);
+    }
+}
+
+void AudioSpeechOutput::startMeasured(Utterance& u) {
+    const platform::LoudnessMeasure m = u.meter->result();
+    u.meter.reset();
+    if (target_ && u.volume > 0) {
+        // The volume (of the reading, or a volume mark) lowers the speech on purpose: the
+        // target is lowered with it, so the gain is that of the voice at full volume.
+        const double volumeDb = 20.0 * std::log10(u.volume / 100.0);
+        double gain = lastGain_.value_or(0.0);
+        if (!m.tooShort() && !m.silent()) {
+            gain = platform::normalisingGainDb(m, *target_ + volumeDb);
+            lastGain_ = gain;
+        } else if (std::isfinite(m.truePeak)) {
+            // Too short to measure: the voice's last gain, under the same peak ceiling.
+            gain = std::min(gain, platform::kPeakCeilingDbtp - m.truePeak);
+        }
+        audio_.setGain(u.stream, platform::dbToLinear(gain));
+    }
+    audio_.play(u.stream);
 }
 
 void AudioSpeechOutput::write(const int16_t* samples, size_t count) {
@@ -48,6 +94,7 @@ void AudioSpeechOutput::write(const int16_t* samples, size_t count) {
         auto it = utterances_.find(current_);
         if (it == utterances_.end() || it->second.dropped) return;
         stream = it->second.stream;
+        if (it->second.meter) it->second.meter->add(samples, count);
     }
     if (stream) audio_.appendPush(stream, samples, count);
 }
@@ -58,6 +105,7 @@ void AudioSpeechOutput::end(uint64_t id) {
     if (it == utterances_.end()) return;
     Utterance& u = it->second;
     if (u.stream) audio_.finishPush(u.stream);
+    if (u.stream && u.meter) startMeasured(u);
     u.synthesized = true;
     releaseHold(u);
     cv_.notify_all();

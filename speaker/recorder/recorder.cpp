@@ -5,6 +5,7 @@
 #include "platform/clock/clock.h"
 #include "platform/system/encoder.h"
 #include "platform/trace/trace.h"
+#include "speaker/core/loudness.h"
 #include "speaker/core/services.h"
 #include "speaker/recorder/recordingbuffer.h"
 
@@ -204,6 +205,10 @@ bool Recorder::save(const QString& target, SaveFormat format,
                           QString::fromLatin1(kStatus[int(outcome.status)])},
                          {QStringLiteral("detail"), outcome.detail}});
                 }
+                // A saved recording is measured now, so it plays at the target when it is
+                // played as a bell or music.
+                if (outcome.ok() && self->services_.loudness)
+                    self->services_.loudness->measure({outcome.file});
                 if (done) done(outcome);
             },
             Qt::QueuedConnection);

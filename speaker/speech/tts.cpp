@@ -4,6 +4,7 @@
 #include "platform/clock/clock.h"
 #include "platform/speech/speechengine.h"
 #include "platform/trace/trace.h"
+#include "speaker/core/loudness.h"
 #include "speaker/speech/readingeditor.h"
 #include "speaker/speech/readingstate.h"
 
@@ -173,6 +174,12 @@ bool Tts::selectionStep() {
     return speakSegment(seg.text, seg.pauseMs, true);
 }
 
+// The normalisation gain of the voice as the speech output last measured it.
+static QJsonValue speechGain(const platform::SpeechEngine& engine) {
+    const auto output = engine.output();
+    return core::LoudnessLibrary::traceNumber(output ? output->normalisingGainDb() : 0.0, 0.01);
+}
+
 bool Tts::speakSegment(const QString& raw, int pauseMs, bool speakBlank) {
     platform::SpeechEngine& engine = ctx_.engine;
     MarkContext mc;
@@ -203,7 +210,8 @@ bool Tts::speakSegment(const QString& raw, int pauseMs, bool speakBlank) {
                                 {QStringLiteral("voice"), currentVoice()},
                                 {QStringLiteral("rate"), engine.rate()},
                                 {QStringLiteral("volume"), engine.volume()},
-                                {QStringLiteral("pause"), pauseMs}});
+                                {QStringLiteral("pause"), pauseMs},
+                                {QStringLiteral("gain"), speechGain(engine)}});
         // False also when Stop purged it; only a missing engine ends the reading.
         if (!engine.speak(prepared.text) && !engine.available()) return false;
     }

@@ -1,11 +1,13 @@
 #include "controls/grids.h"
 #include "platform/audio/audioengine.h"
+#include "platform/audio/loudness.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/moments.h"
 #include "platform/prompter/prompter.h"
 #include "platform/speech/speechengine.h"
 #include "platform/trace/trace.h"
 #include "speaker/core/dataset.h"
+#include "speaker/core/loudness.h"
 #include "speaker/core/services.h"
 #include "speaker/timeann/timeann.h"
 
@@ -159,6 +161,7 @@ void TimeAnnouncer::playChime() {
             failure = QStringLiteral("unplayable");
         } else {
             chimeStream_ = h;
+            applyChimeLoudness();
         }
     }
     if (!services_.trace) return;
@@ -168,6 +171,18 @@ void TimeAnnouncer::playChime() {
         services_.trace->record(QStringLiteral("chime.fail"),
                                 {{QStringLiteral("reason"), failure}});
     }
+}
+
+void TimeAnnouncer::applyChimeLoudness() {
+    // The chime is heard with the voice: at the speech level.
+    const std::optional<double> target =
+        services_.loudness ? services_.loudness->speechTarget() : std::nullopt;
+    double gain = 0.0;
+    if (target) {
+        if (!chimeLoudness_) chimeLoudness_ = platform::measureLoudnessOf(chime_);  // short
+        if (*chimeLoudness_) gain = platform::normalisingGainDb(**chimeLoudness_, *target);
+    }
+    services_.audio->setGain(chimeStream_, platform::dbToLinear(gain));
 }
 
 void TimeAnnouncer::N64Click() {

@@ -3,6 +3,7 @@
 // telltime), the telltime timer that compares it with the clock, the chime followed by the
 // spoken time, and the password-guarded dialog that switches times on and off.
 
+#include "platform/audio/loudness.h"
 #include "speaker/core/fieldcolumns.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -105,6 +107,9 @@ private:
     core::Dataset& table_;
     TellTimeGrid grid_;
     QByteArray chime_;
+    // Its loudness, measured once (outer: measured; inner: could be).
+    std::optional<std::optional<platform::LoudnessMeasure>> chimeLoudness_;
+    void applyChimeLoudness();
     quint32 chimeStream_ = 0;
     // Texts whose chime and wait are still to come; the one whose chime rings.
     std::deque<QString> queue_;

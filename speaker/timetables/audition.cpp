@@ -1,6 +1,8 @@
 #include <QStringList>
 
+#include "platform/audio/loudness.h"
 #include "platform/trace/trace.h"
+#include "speaker/core/loudness.h"
 #include "speaker/core/services.h"
 #include "speaker/timetables/timetables.h"
 
@@ -28,6 +30,10 @@ bool Audition::open(const QString& path) {
         return false;
     }
     path_ = path;
+    // Heard as the bell will sound.
+    if (services_.loudness)
+        services_.audio->setGain(handle_,
+                                 platform::dbToLinear(services_.loudness->levelFor(path).gainDb));
     play();
     return true;
 }

@@ -21,6 +21,7 @@
 #include "platform/clock/clock.h"
 #include "platform/prompter/prompter.h"
 #include "speaker/core/dm.h"
+#include "speaker/core/loudness.h"
 #include "speaker/core/services.h"
 #include "speaker/timetables/entriesmodel.h"
 #include "speaker/timetables/timetabledata.h"
@@ -189,7 +190,15 @@ Tfschplaymp3::Tfschplaymp3(core::Services& services, core::DM& dm, BellPage& bel
     statusPanel = new QLabel(StatusBar1);
     statusPanel->setMinimumWidth(800);
     StatusBar1->addWidget(statusPanel);
+    loudnessPanel = named(new QLabel(StatusBar1), "loudnessPanel");
+    StatusBar1->addPermanentWidget(loudnessPanel);
     layout->addWidget(StatusBar1);
+    // The loudness of the chosen file, or of the current entry's, and the gain it plays with.
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &Tfschplaymp3::showLoudness);
+    if (services_.loudness)
+        connect(services_.loudness, &core::LoudnessLibrary::measured, this,
+                &Tfschplaymp3::showLoudness);
 
     for (QRadioButton* rb : {RB1, RB2, RB3})
         connect(rb, &QRadioButton::clicked, this, [this, rb] { RBClick(rb); });
@@ -273,6 +282,22 @@ void Tfschplaymp3::btn_openClick() {
     if (files.isEmpty()) return;
     StatusBar1->clearMessage();  // the chosen file shows in its place
     statusPanel->setText(files.first());
+    if (services_.loudness) services_.loudness->measure(files.mid(0, 1));
+    showLoudness();
+}
+
+void Tfschplaymp3::showLoudness() {
+    QString file = statusPanel->text();
+    core::Dataset& entries = dm_.Q_mp3();
+    if (file.isEmpty() && entries.isOpen() && !entries.isEmpty())
+        file = entries.field(QStringLiteral("filepath")).toString();
+    QString text;
+    if (services_.loudness && !file.isEmpty() && file != kMusicList &&
+        !file.startsWith(kFolderPrefix)) {
+        text = services_.loudness->describe(file);
+        text = QStringLiteral("响度: ") + (text.isEmpty() ? QStringLiteral("未测量") : text);
+    }
+    loudnessPanel->setText(text);
 }
 
 void Tfschplaymp3::btn_folderClick() {
@@ -391,6 +416,8 @@ void Tfschplaymp3::chooseRowFile() {
         QStringLiteral("音频文件(*.MP3,*.WAV) (*.MP3 *.WAV *.mp3 *.wav)"));
     if (files.isEmpty()) return;
     if (entries.setField(QStringLiteral("filepath"), files.first())) entries.post();
+    if (services_.loudness) services_.loudness->measure(files.mid(0, 1));
+    showLoudness();
 }
 
 void Tfschplaymp3::done(int result) {

@@ -105,6 +105,8 @@ public:
     void unlockClick();  // 修改歌曲名
     // The file column's button: a file for the current row.
     void chooseRowFile();
+    // Shows the loudness and gain of the chosen file, or of the current entry's file.
+    void showLoudness();
 
     Audition& audition() { return audition_; }
     EntriesModel& model() { return *model_; }
@@ -135,6 +137,7 @@ public:
     QToolButton* mp3_stop;
     QStatusBar* StatusBar1;
     QLabel* statusPanel;
+    QLabel* loudnessPanel;
     QTableView* DBGrid1;
     QAction* N_audition;  // 试听
     QAction* N_delete;    // 删除记录

@@ -2,10 +2,13 @@
 
 #include "common/paths.h"
 #include "speaker/app/mainwindow.h"
+#include "speaker/core/loudness.h"
 #include "speaker/services/password.h"
 #include "tests/support/services.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 
 AppTest::AppTest(const QDateTime& start) : clock(start) {
@@ -41,6 +44,14 @@ app::Windows& AppTest::start() {
     EXPECT_TRUE(windows);
     windows->f_speaker->show();
     return *windows;
+}
+
+void AppTest::settleLoudness() {
+    QElapsedTimer waited;
+    waited.start();
+    while (services.loudness && services.loudness->busy() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(!services.loudness || !services.loudness->busy());
 }
 
 void AppTest::typeAtPasswordDialog(const QString& text) {

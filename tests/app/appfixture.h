@@ -25,6 +25,8 @@ protected:
     QString readIni() const;
     // Opens the data module and creates every window; shows the main window.
     app::Windows& start();
+    // Lets the loudness workers answer what start-up asked (their results go to draft.dat).
+    void settleLoudness();
     // The password dialog receives `text`.
     void typeAtPasswordDialog(const QString& text);
 

@@ -11,8 +11,8 @@
 #include "tests/support/signalwait.h"
 
 #include <QAction>
-#include <QCryptographicHash>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -144,6 +144,7 @@ TEST_F(PreviewTest, AHandMadeDayListsExactlyItsConflictsAndTheLiveFolderStaysAsI
     entry(QStringLiteral("眼保健操"), QStringLiteral("bells/missing.wav"),
           QStringLiteral("11:00:00"), QStringLiteral("11:01:00"), false);
     start();
+    settleLoudness();  // the day's files are measured once, at start
     const auto before = snapshot(dir.path());
 
     const QStringList day = preview(QDate(2026, 12, 15));

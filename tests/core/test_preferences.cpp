@@ -94,7 +94,7 @@ TEST_F(PreferencesTest, NoFileGivesTheDefaultsAndStartupCreatesIt) {
 TEST_F(PreferencesTest, EveryKeyIsListedOnceAndReadsItsDefaultWithoutAFile) {
     Preferences prefs(iniPath());
     const auto keys = pref::allKeys();
-    EXPECT_EQ(keys.size(), 55u);
+    EXPECT_EQ(keys.size(), 58u);
     QSet<QString> seen;
     for (const pref::KeyInfo& k : keys) {
         const QString id = QString::fromUtf8(k.section).toLower() + '/' + k.key;
