@@ -15,9 +15,9 @@ namespace app {
 ProgramFolder programFolder(const QString& executableDir, const QString& dataHome,
                             const QString& musicHome) {
     const QDir initial(QDir(executableDir).filePath(QStringLiteral("initial")));
-    if (!initial.exists()) return {executableDir, {}, {}};
+    if (!initial.exists()) return {executableDir, {}, {}, {}};
 
-    ProgramFolder folder{QDir(dataHome).filePath(QStringLiteral("Quilla")), {}, {}};
+    ProgramFolder folder{QDir(dataHome).filePath(QStringLiteral("Quilla")), {}, {}, {}};
     const QDir target(folder.path);
     if (!QDir().mkpath(folder.path)) {
         folder.problem = folder.path;
