@@ -14,8 +14,8 @@ if [ -f scripts/start-test-pulse.sh ]; then
   bash scripts/start-test-pulse.sh || echo "no PulseAudio test server: end-to-end audio tests will skip"
 fi
 # The end-to-end sound tests (a tone heard on the monitor, the sink volume, the channel, the
-# recorder, a server restart, the real program started and ended): the same cases run once more
-# against PipeWire, which today's desktops use.
+# recorder, a server restart, the real program with a bell and a reading, started and ended):
+# the same cases run once more against PipeWire, which today's desktops use.
 sound_tests='^(AudioPulse|AudioVolume|ChannelOnTheServer|RecorderPulse|ProcessExitTest)\.'
 # PipeWire's monitor of an idle null sink hands over the recording up to 0.4 s shorter than the
 # time recorded (seen under AddressSanitizer), which the PulseAudio run of this test forbids;

@@ -1,16 +1,25 @@
-// The real executable, started as a process on a private X server, ends through its exit
-// command as a user gives it: 文件 → 退出 with the keyboard, then the (empty) password.
+// The real executable, started as a process on a private X server and a private sound server:
+// a bell and a reading at their times on the real clock, and the end through its exit command
+// as a user gives it: 文件 → 退出 with the keyboard, then the (empty) password.
 
+#include "platform/store/database.h"
+#include "speaker/core/dm.h"
 #include "tests/platform/audio/fixtures.h"
 #include "tests/support/desktop.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -96,6 +105,49 @@ protected:
         QThread::msleep(300);
     }
 
+    // 文件 → 退出 with the keyboard and the empty password; true when the process ended well.
+    void exitThroughTheMenu(QProcess& speaker) {
+        const QStringList shown = programWindows();
+        key(QStringLiteral("alt+f"));  // 文件(&F)
+        key(QStringLiteral("c"));      // 退出 (&C)
+        ASSERT_FALSE(focusNewWindow(shown).isEmpty()) << "no password dialog";
+        key(QStringLiteral("Return"));  // the password of a fresh installation is empty
+        const bool ended = speaker.waitForFinished(15000);
+        if (!ended) {
+            speaker.kill();
+            speaker.waitForFinished(3000);
+        }
+        ASSERT_TRUE(ended) << "the program kept running after its exit command";
+        EXPECT_EQ(speaker.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(speaker.exitCode(), 0) << speaker.readAllStandardError().toStdString();
+    }
+
+    void sql(const QString& text) {
+        const QString path = folder.filePath(QStringLiteral("draft.dat"));
+        platform::Database db;
+        ASSERT_TRUE(db.open(path, core::DM::databasePassword(core::DM::connectionString(path))));
+        ASSERT_TRUE(db.exec(text)) << db.errorText().toStdString();
+    }
+
+    // The events of the program's as-run logs so far.
+    std::vector<QJsonObject> loggedEvents() {
+        std::vector<QJsonObject> events;
+        const QDir logs(folder.filePath(QStringLiteral("logs")));
+        for (const QString& name : logs.entryList({QStringLiteral("*.jsonl")}, QDir::Files)) {
+            QFile f(logs.filePath(name));
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (const QJsonDocument d = QJsonDocument::fromJson(line); d.isObject())
+                    events.push_back(d.object());
+        }
+        return events;
+    }
+    static bool has(const std::vector<QJsonObject>& events, const char* name) {
+        return std::any_of(events.begin(), events.end(), [name](const QJsonObject& e) {
+            return e.value(QStringLiteral("ev")).toString() == QLatin1String(name);
+        });
+    }
+
     XServer x;
     QTemporaryDir folder;
     QTemporaryDir runtime;
@@ -113,25 +165,68 @@ TEST_F(ProcessExitTest, FileExitWithThePasswordEndsTheProcessAndSavesTheExitList
     const QString main = focusMainWindow();
     ASSERT_FALSE(main.isEmpty()) << "the main window did not appear";
     // Windows shown at start-up beside it (the voice notice) are not the password dialog.
-    const QStringList shown = programWindows();
-    key(QStringLiteral("alt+f"));  // 文件(&F)
-    key(QStringLiteral("c"));      // 退出 (&C)
-    ASSERT_FALSE(focusNewWindow(shown).isEmpty()) << "no password dialog";
-    key(QStringLiteral("Return"));  // the password of a fresh installation is empty
-
-    const bool ended = speaker.waitForFinished(15000);
-    if (!ended) {
-        speaker.kill();
-        speaker.waitForFinished(3000);
-    }
-    ASSERT_TRUE(ended) << "the program kept running after its exit command";
-    EXPECT_EQ(speaker.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(speaker.exitCode(), 0) << speaker.readAllStandardError().toStdString();
+    exitThroughTheMenu(speaker);
 
     QFile ini(folder.filePath(QStringLiteral("setinfo.ini")));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     // A key of the exit list: the program saved its state before it ended.
     EXPECT_TRUE(ini.readAll().contains("Prompt_tone=0"));
+}
+
+// A short day of the real program on the sound server the test script starts (PulseAudio, or
+// PipeWire's PulseAudio server): the computer's volume set at start, a bell of the timetable
+// and a plan's reading played through the server at their times on the real clock, and the
+// exit command.
+TEST_F(ProcessExitTest, ABellAndAReadingPlayThroughTheSoundServerAtTheirTimes) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime bell = now.addSecs(30), plan = now.addSecs(35);
+    if (now.addSecs(90).date() != now.date()) GTEST_SKIP() << "too close to midnight";
+    const auto at = [](const QDateTime& t) { return t.toString(QStringLiteral("hh:mm:ss")); };
+    sql(QStringLiteral(
+            "delete from draft; delete from holiday; delete from textfile; delete from sch_det; "
+            "delete from scheduling; insert into scheduling (id, scheduling) values (1, 'T'); "
+            "insert into textfile (ID, title, content) values (1, 't', "
+            "'请各班班主任到会议室开会。'); "
+            "insert into sch_det (name, filepath, playtime, endtime, Monday, Tuesday, Wednesday, "
+            "Thursday, Friday, Saturday, Sunday, dumpplay, playmodel, scheduling, weather, voice) "
+            "values ('铃', 'bells/shangke.wav', '%1', '%2', -1,-1,-1,-1,-1,-1,-1, 0, '单曲播放', "
+            "'T', '全天侯', 80); "
+            "insert into draft (id, playtime, endtime, Monday, Tuesday, Wednesday, Thursday, "
+            "Friday, Saturday, Sunday, txtplay, isstop, dumpplay, stoptime, txttimes, ttsvolume, "
+            "musicvolume, rate, speaker, playmusic, musicended, textfileid) values (1, '%3', '%4', "
+            "-1,-1,-1,-1,-1,-1,-1, -1, -1, 0, 0, 1, 95, 8, 0, '', 0, 0, 1)")
+            .arg(at(bell), at(bell.addSecs(3)), at(plan), at(plan.addSecs(40))));
+
+    QProcess speaker;
+    speaker.setProcessEnvironment(env);
+    speaker.setWorkingDirectory(folder.path());
+    speaker.start(folder.filePath(QStringLiteral("speaker")), {});
+    ASSERT_TRUE(speaker.waitForStarted(10000));
+    ASSERT_FALSE(focusMainWindow().isEmpty()) << "the main window did not appear";
+    std::vector<QJsonObject> events;
+    while (QDateTime::currentDateTime() < plan.addSecs(45)) {
+        events = loggedEvents();
+        if (has(events, "bell.stop") && has(events, "reading.end")) break;
+        QThread::msleep(500);
+    }
+    exitThroughTheMenu(speaker);
+    events = loggedEvents();
+    QStringList seen;
+    for (const QJsonObject& e : events) {
+        const QString name = e.value(QStringLiteral("ev")).toString();
+        seen << name;
+        if (name == QLatin1String("volume"))
+            EXPECT_TRUE(e.value(QStringLiteral("set")).toBool()) << "the start volume was not set";
+        if (name == QLatin1String("bell.start"))
+            EXPECT_EQ(e.value(QStringLiteral("t")).toString().mid(11, 8), at(bell.addSecs(1)));
+        if (name.endsWith(QLatin1String(".fail")))
+            ADD_FAILURE() << QJsonDocument(e).toJson().toStdString();
+    }
+    for (const char* expected :
+         {"start", "volume", "bell.start", "channel.play", "bell.stop", "plan.start",
+          "reading.start", "speech.segment", "reading.end", "exit"})
+        EXPECT_TRUE(seen.contains(QLatin1String(expected)))
+            << expected << " in " << seen.join(u' ').toStdString();
 }
 
 }  // namespace
