@@ -17,10 +17,6 @@ fi
 # recorder, a server restart, the real program with a bell and a reading, started and ended):
 # the same cases run once more against PipeWire, which today's desktops use.
 sound_tests='^(AudioPulse|AudioVolume|ChannelOnTheServer|RecorderPulse|ProcessExitTest)\.'
-# PipeWire's monitor of an idle null sink hands over the recording up to 0.4 s shorter than the
-# time recorded (seen under AddressSanitizer), which the PulseAudio run of this test forbids;
-# on PipeWire it is left to that run.
-pipewire_skip='^RecorderPulse\.ASinkMonitorRecordedEndToEnd$'
 on_pipewire() {
   if ! command -v pipewire-pulse >/dev/null; then
     echo "PipeWire is not installed: its sound tests are not run" >&2
@@ -75,7 +71,7 @@ for preset in "${presets[@]}"; do
       ;;
     asan)
       echo "== sound tests against PipeWire"
-      on_pipewire ctest --preset ci-asan -j2 -R "$sound_tests" -E "$pipewire_skip"
+      on_pipewire ctest --preset ci-asan -j2 -R "$sound_tests"
       echo "== every test"
       ctest --preset ci-asan -j2
       ;;

@@ -119,9 +119,13 @@ TEST_F(RecorderPulse, ASinkMonitorRecordedEndToEnd) {
     const audiotest::Sound sound = audiotest::readSound(dir.filePath("monitor.wav"));
     const double seconds = trace.events("record.stop").back()["seconds"].toDouble();
     EXPECT_NEAR(double(sound.frames()) / 44100, seconds, 0.01);
-    // Nothing lost at the start: the file is as long as the recording lasted, and the tone,
-    // playing before the click, is there from its first moments.
-    EXPECT_NEAR(seconds, wallSeconds, 0.3);
+    // Nothing lost at the start: the file is about as long as the recording lasted (a start
+    // that waits for the null sink's 2 s block would leave almost nothing), and the tone,
+    // playing before the click, is there from its first moments. What the server still holds
+    // when Stop is clicked is not kept: measured up to 0.46 s on a loaded machine under
+    // AddressSanitizer, and up to 0.4 s on PipeWire's monitor.
+    EXPECT_LE(seconds, wallSeconds + 0.3);
+    EXPECT_GE(seconds, wallSeconds - 0.8);
     constexpr long long kTenth = 44100 / 10;
     for (long long from = 0; from + kTenth <= sound.frames(); from += kTenth)
         EXPECT_GT(audiotest::rms(sound, from, from + kTenth), 0.1)
