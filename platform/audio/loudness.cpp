@@ -1,6 +1,7 @@
 #include "platform/audio/loudness.h"
 
 #include "platform/audio/source.h"
+#include "platform/audio/truepeak.h"
 
 #include <ebur128.h>
 
@@ -18,18 +19,22 @@ double normalisingGainDb(const LoudnessMeasure& m, double targetLufs) {
 
 struct LoudnessMeter::State {
     ebur128_state* st;
+    // libebur128's own true peak costs five times its loudness; ours gives the standard's
+    // oversampling at a fraction of that.
+    std::optional<TruePeakMeter> truePeak;
+    std::vector<float> converted;  // 16-bit samples as the true peak takes them
 };
 
 LoudnessMeter::LoudnessMeter(int rate, int channels, bool truePeak)
-    : rate_(rate), channels_(channels), truePeak_(truePeak) {
+    : rate_(rate), channels_(channels) {
     if (rate < 1 || channels < 1) return;
-    const int mode = EBUR128_MODE_I | (truePeak ? EBUR128_MODE_TRUE_PEAK : 0);
-    ebur128_state* st =
-        ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate), mode);
+    ebur128_state* st = ebur128_init(static_cast<unsigned>(channels),
+                                     static_cast<unsigned long>(rate), EBUR128_MODE_I);
     if (!st) return;
     // The mixer puts a mono sound on both loudspeakers.
     if (channels == 1) ebur128_set_channel(st, 0, EBUR128_DUAL_MONO);
-    state_ = new State{st};
+    state_ = new State{st, std::nullopt, {}};
+    if (truePeak) state_->truePeak.emplace(channels);
 }
 
 LoudnessMeter::~LoudnessMeter() {
@@ -41,12 +46,20 @@ LoudnessMeter::~LoudnessMeter() {
 void LoudnessMeter::add(const float* interleaved, std::size_t frames) {
     if (!state_ || frames == 0) return;
     ebur128_add_frames_float(state_->st, interleaved, frames);
+    if (state_->truePeak) state_->truePeak->add(interleaved, frames);
     frames_ += frames;
 }
 
 void LoudnessMeter::add(const int16_t* interleaved, std::size_t frames) {
     if (!state_ || frames == 0) return;
     ebur128_add_frames_short(state_->st, interleaved, frames);
+    if (state_->truePeak) {
+        std::vector<float>& f = state_->converted;
+        f.resize(frames * static_cast<std::size_t>(channels_));
+        // The scale libebur128 uses for 16-bit samples.
+        for (std::size_t i = 0; i < f.size(); ++i) f[i] = interleaved[i] / 32768.0f;
+        state_->truePeak->add(f.data(), frames);
+    }
     frames_ += frames;
 }
 
@@ -57,13 +70,8 @@ LoudnessMeasure LoudnessMeter::result() const {
     double lufs = 0.0;
     if (ebur128_loudness_global(state_->st, &lufs) == EBUR128_SUCCESS && std::isfinite(lufs))
         m.lufs = lufs;
-    if (truePeak_) {
-        double peak = 0.0;
-        for (int c = 0; c < channels_; ++c) {
-            double p = 0.0;
-            if (ebur128_true_peak(state_->st, static_cast<unsigned>(c), &p) == EBUR128_SUCCESS)
-                peak = std::max(peak, p);
-        }
+    if (state_->truePeak) {
+        const double peak = state_->truePeak->peak();
         if (peak > 0.0) m.truePeak = 20.0 * std::log10(peak);
     }
     return m;

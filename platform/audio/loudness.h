@@ -48,7 +48,7 @@ inline float dbToLinear(double db) {
 class LoudnessMeter {
 public:
     // 1 or 2 channels (a mono sound counts on both loudspeakers); `truePeak` also follows the
-    // true peak, which costs about as much again.
+    // true peak (4x oversampled), which costs little on top of the loudness.
     LoudnessMeter(int rate, int channels, bool truePeak = true);
     ~LoudnessMeter();
     LoudnessMeter(const LoudnessMeter&) = delete;
@@ -64,7 +64,6 @@ private:
     State* state_ = nullptr;
     int rate_;
     int channels_;
-    bool truePeak_;
     std::size_t frames_ = 0;
 };
 

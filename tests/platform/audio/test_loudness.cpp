@@ -3,6 +3,7 @@
 // each measured as ffmpeg's ebur128 filter measures it (where ffmpeg is installed).
 #include "fixtures.h"
 #include "platform/audio/loudness.h"
+#include "platform/audio/truepeak.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 namespace {
 
@@ -121,4 +124,108 @@ TEST(Loudness, MeterFedInBlocksGivesTheSameAsTheWholeFile) {
     EXPECT_NEAR(fed.truePeak, whole->truePeak, 0.1);
     EXPECT_NEAR(fed.seconds, 3.0, 1e-6);
     EXPECT_FALSE(platform::measureLoudness(dir.filePath(QStringLiteral("none.wav"))));
+}
+
+namespace {
+
+// The true peak by plain 4x oversampling of every sample (in double), the sound preceded and
+// followed by silence; and no lower than the highest sample.
+double oversampledPeak(const std::vector<float>& interleaved, int channels) {
+    const std::size_t frames = interleaved.size() / std::size_t(channels);
+    const std::size_t history = platform::kTruePeakTaps - 1;
+    double peak = 0.0;
+    for (float x : interleaved) peak = std::max(peak, double(std::abs(x)));
+    for (int c = 0; c < channels; ++c) {
+        std::vector<double> padded(frames + 2 * history, 0.0);
+        for (std::size_t i = 0; i < frames; ++i)
+            padded[history + i] = interleaved[i * std::size_t(channels) + std::size_t(c)];
+        for (std::size_t m = 0; m + history < padded.size(); ++m)
+            for (const auto& phase : platform::kTruePeakFilter) {
+                double y = 0.0;
+                for (std::size_t k = 0; k < phase.size(); ++k) y += phase[k] * padded[m + k];
+                peak = std::max(peak, std::abs(y));
+            }
+    }
+    return peak;
+}
+
+struct PeakCase {
+    const char* name;
+    int channels;
+    std::function<float(std::size_t frame, int channel)> sample;
+    bool asInt16 = false;
+};
+
+// A small deterministic noise in [-1, 1).
+float noise(std::size_t i) {
+    std::uint32_t x = static_cast<std::uint32_t>(i) * 2654435761u + 12345u;
+    x ^= x >> 13;
+    x *= 0x5bd1e995u;
+    x ^= x >> 15;
+    return float(x % 65536u) / 32768.0f - 1.0f;
+}
+
+constexpr std::size_t kPeakFrames = 48000;
+constexpr double kPi = 3.14159265358979323846;
+
+const PeakCase kPeakCases[] = {
+    // A quarter of the rate at 45 degrees: every sample at 0.707 of the wave's crest.
+    {"quarter-rate sine at 45 degrees", 2,
+     [](std::size_t i, int) { return float(0.5 * std::sin(kPi / 2 * double(i) + kPi / 4)); }},
+    {"the same as 16-bit samples", 1,
+     [](std::size_t i, int) { return float(0.5 * std::sin(kPi / 2 * double(i) + kPi / 4)); }, true},
+    {"noise, louder on the right", 2,
+     [](std::size_t i, int c) { return (c ? 0.4f : 0.2f) * noise(2 * i + std::size_t(c)); }},
+    // Growing: the highest peak so far keeps being passed, so little can be skipped.
+    {"growing tone", 2,
+     [](std::size_t i, int c) {
+         return float(double(i) / kPeakFrames * std::sin(0.3 * double(i) + c));
+     }},
+    // Quiet noise with a click, whose sample lies above everything interpolated around it.
+    {"click", 1,
+     [](std::size_t i, int) { return i == kPeakFrames / 3 ? -0.9f : 0.01f * noise(i); }},
+    // Two equal samples at the very end: their peak lies between them, interpolated with the
+    // silence after the sound.
+    {"ends on a pair", 1,
+     [](std::size_t i, int) { return i >= kPeakFrames - 2 ? 0.7f : 0.01f * noise(i); }},
+};
+
+}  // namespace
+
+TEST(Loudness, TruePeakIsThatOfOversamplingEverySample) {
+    for (const PeakCase& c : kPeakCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> samples(kPeakFrames * std::size_t(c.channels));
+        for (std::size_t i = 0; i < kPeakFrames; ++i)
+            for (int ch = 0; ch < c.channels; ++ch)
+                samples[i * std::size_t(c.channels) + std::size_t(ch)] = c.sample(i, ch);
+        std::vector<int16_t> pcm(samples.size());
+        if (c.asInt16) {
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                pcm[i] = static_cast<int16_t>(std::lrint(samples[i] * 32768.0f));
+                samples[i] = pcm[i] / 32768.0f;  // the reference sees what the meter sees
+            }
+        }
+        platform::LoudnessMeter meter(48000, c.channels);
+        // Blocks of uneven sizes, so that the meter's joins fall everywhere.
+        const std::size_t sizes[] = {1, 7, 1000, 4096, 33};
+        for (std::size_t at = 0, n = 0; at < kPeakFrames; ++n) {
+            const std::size_t frames = std::min(sizes[n % std::size(sizes)], kPeakFrames - at);
+            const std::size_t offset = at * std::size_t(c.channels);
+            if (c.asInt16)
+                meter.add(pcm.data() + offset, frames);
+            else
+                meter.add(samples.data() + offset, frames);
+            at += frames;
+        }
+        const double expected = 20.0 * std::log10(oversampledPeak(samples, c.channels));
+        EXPECT_NEAR(meter.result().truePeak, expected, 1e-4);
+    }
+    // The wave's crest, 3 dB above its samples, is found between them.
+    platform::LoudnessMeter meter(48000, 2);
+    std::vector<float> quarter(2 * kPeakFrames);
+    for (std::size_t i = 0; i < quarter.size(); ++i)
+        quarter[i] = kPeakCases[0].sample(i / 2, int(i % 2));
+    meter.add(quarter.data(), kPeakFrames);
+    EXPECT_NEAR(meter.result().truePeak, 20.0 * std::log10(0.5), 0.1);
 }
