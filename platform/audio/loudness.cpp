@@ -3,9 +3,8 @@
 #include "platform/audio/source.h"
 #include "platform/audio/truepeak.h"
 
-#include <ebur128.h>
-
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace platform {
@@ -17,47 +16,183 @@ double normalisingGainDb(const LoudnessMeasure& m, double targetLufs) {
     return gain;
 }
 
+namespace {
+
+// One second-order section, transposed direct form II.
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+};
+
+// The K-weighting of BS.1770 for any rate: the high shelf (the head's effect) and the high pass
+// (RLB), from their analogue prototypes by the bilinear transform, with the constants libebur128
+// and ffmpeg use, which give the standard's coefficients at 48 kHz.
+std::array<Biquad, 2> kWeighting(int rate) {
+    constexpr double kPi = 3.14159265358979323846;
+    double f0 = 1681.974450955533, q = 0.7071752369554196;
+    const double vh = std::pow(10.0, 3.999843853973347 / 20.0);
+    const double vb = std::pow(vh, 0.4996667741545416);
+    double k = std::tan(kPi * f0 / rate);
+    double a0 = 1.0 + k / q + k * k;
+    const Biquad shelf{(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0,
+                       (vh - vb * k / q + k * k) / a0, 2.0 * (k * k - 1.0) / a0,
+                       (1.0 - k / q + k * k) / a0};
+    f0 = 38.13547087602444;
+    q = 0.5003270373238773;
+    k = std::tan(kPi * f0 / rate);
+    a0 = 1.0 + k / q + k * k;
+    const Biquad highPass{1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+    return {shelf, highPass};
+}
+
+// The weight of each channel in the sum: left, right and centre 1, the low-frequency channel
+// not counted, the surrounds 1.41 (the usual order of 5.1), a mono sound twice (it is played on
+// both loudspeakers).
+double channelWeight(int channel, int channels) {
+    if (channels == 1) return 2.0;
+    switch (channel) {
+        case 0:
+        case 1:
+        case 2:
+            return 1.0;
+        case 4:
+        case 5:
+            return 1.41;
+        default:
+            return 0.0;
+    }
+}
+
+// Energies at the absolute gate (-70 LUFS) and from loudness.
+double loudnessToEnergy(double lufs) {
+    return std::pow(10.0, (lufs + 0.691) / 10.0);
+}
+
+// Below this a filter's state is taken as silence: decaying into denormal numbers would make
+// the filter many times slower.
+constexpr double kNegligible = 1e-15;
+// Samples filtered between two such checks: short enough that no state reaches a denormal.
+constexpr std::size_t kRun = 256;
+
+struct FilterState {
+    double s1 = 0.0, s2 = 0.0, t1 = 0.0, t2 = 0.0;
+};
+
+// Filters `n` samples `stride` apart and returns the sum of the squares of the result.
+template <typename Sample>
+double kWeightedSquares(const Sample* x, std::size_t stride, std::size_t n, double scale,
+                        const std::array<Biquad, 2>& filter, FilterState& state) {
+    const Biquad p = filter[0], h = filter[1];
+    double s1 = state.s1, s2 = state.s2, t1 = state.t1, t2 = state.t2;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double in = static_cast<double>(x[i * stride]) * scale;
+        const double y = p.b0 * in + s1;
+        s1 = p.b1 * in - p.a1 * y + s2;
+        s2 = p.b2 * in - p.a2 * y;
+        const double z = h.b0 * y + t1;
+        t1 = h.b1 * y - h.a1 * z + t2;
+        t2 = h.b2 * y - h.a2 * z;
+        sum += z * z;
+    }
+    const auto settle = [](double v) { return std::abs(v) < kNegligible ? 0.0 : v; };
+    state = {settle(s1), settle(s2), settle(t1), settle(t2)};
+    return sum;
+}
+
+}  // namespace
+
+// ITU-R BS.1770 / EBU R128 integrated loudness: every channel K-weighted, the weighted mean
+// square over blocks of 400 ms every 100 ms, the blocks gated at -70 LUFS and then 10 LU below
+// the mean of the rest.
 struct LoudnessMeter::State {
-    ebur128_state* st;
-    // libebur128's own true peak costs five times its loudness; ours gives the standard's
-    // oversampling at a fraction of that.
+    State(int rate, int channels) : filter(kWeighting(rate)), filters(std::size_t(channels)) {
+        for (int c = 0; c < channels; ++c) weights.push_back(channelWeight(c, channels));
+        partFrames = static_cast<std::size_t>((rate + 5) / 10);
+    }
+
+    template <typename Sample>
+    void add(const Sample* x, std::size_t frames, double scale) {
+        const std::size_t channels = weights.size();
+        while (frames > 0) {
+            const std::size_t n = std::min({frames, partFrames - partFilled, kRun});
+            for (std::size_t c = 0; c < channels; ++c) {
+                if (weights[c] == 0.0) continue;
+                part +=
+                    weights[c] * kWeightedSquares(x + c, channels, n, scale, filter, filters[c]);
+            }
+            x += n * channels;
+            frames -= n;
+            partFilled += n;
+            if (partFilled == partFrames) endPart();
+        }
+    }
+
+    void endPart() {
+        std::rotate(parts.begin(), parts.begin() + 1, parts.end());
+        parts.back() = part;
+        part = 0.0;
+        partFilled = 0;
+        if (++partsDone < parts.size()) return;
+        const double energy =
+            (parts[0] + parts[1] + parts[2] + parts[3]) / double(parts.size() * partFrames);
+        if (energy >= loudnessToEnergy(LoudnessMeasure::kSilentLufs)) blocks.push_back(energy);
+    }
+
+    double integrated() const {
+        if (blocks.empty()) return -std::numeric_limits<double>::infinity();
+        double mean = 0.0;
+        for (double e : blocks) mean += e;
+        const double relativeGate = mean / double(blocks.size()) * 0.1;  // -10 LU
+        double sum = 0.0;
+        std::size_t counted = 0;
+        for (double e : blocks)
+            if (e >= relativeGate) {
+                sum += e;
+                ++counted;
+            }
+        return 10.0 * std::log10(sum / double(counted)) - 0.691;
+    }
+
+    const std::array<Biquad, 2> filter;
+    std::vector<FilterState> filters;  // per channel
+    std::vector<double> weights;       // per channel
+    std::size_t partFrames = 0;        // 100 ms
+    std::size_t partFilled = 0;
+    double part = 0.0;              // the weighted sum of squares of the current 100 ms
+    std::array<double, 4> parts{};  // the last four 100 ms: one block
+    std::size_t partsDone = 0;
+    std::vector<double> blocks;  // the energies of the blocks above the absolute gate
     std::optional<TruePeakMeter> truePeak;
     std::vector<float> converted;  // 16-bit samples as the true peak takes them
 };
 
 LoudnessMeter::LoudnessMeter(int rate, int channels, bool truePeak)
     : rate_(rate), channels_(channels) {
-    if (rate < 1 || channels < 1) return;
-    ebur128_state* st = ebur128_init(static_cast<unsigned>(channels),
-                                     static_cast<unsigned long>(rate), EBUR128_MODE_I);
-    if (!st) return;
-    // The mixer puts a mono sound on both loudspeakers.
-    if (channels == 1) ebur128_set_channel(st, 0, EBUR128_DUAL_MONO);
-    state_ = new State{st, std::nullopt, {}};
+    // 100 ms must hold a sample, and the shelf's corner lie below half the rate.
+    if (rate < 16 || channels < 1) return;
+    state_ = new State(rate, channels);
     if (truePeak) state_->truePeak.emplace(channels);
 }
 
 LoudnessMeter::~LoudnessMeter() {
-    if (!state_) return;
-    ebur128_destroy(&state_->st);
     delete state_;
 }
 
 void LoudnessMeter::add(const float* interleaved, std::size_t frames) {
     if (!state_ || frames == 0) return;
-    ebur128_add_frames_float(state_->st, interleaved, frames);
+    state_->add(interleaved, frames, 1.0);
     if (state_->truePeak) state_->truePeak->add(interleaved, frames);
     frames_ += frames;
 }
 
 void LoudnessMeter::add(const int16_t* interleaved, std::size_t frames) {
     if (!state_ || frames == 0) return;
-    ebur128_add_frames_short(state_->st, interleaved, frames);
+    constexpr double kFullScale = 32768.0;
+    state_->add(interleaved, frames, 1.0 / kFullScale);
     if (state_->truePeak) {
         std::vector<float>& f = state_->converted;
         f.resize(frames * static_cast<std::size_t>(channels_));
-        // The scale libebur128 uses for 16-bit samples.
-        for (std::size_t i = 0; i < f.size(); ++i) f[i] = interleaved[i] / 32768.0f;
+        for (std::size_t i = 0; i < f.size(); ++i) f[i] = float(interleaved[i] / kFullScale);
         state_->truePeak->add(f.data(), frames);
     }
     frames_ += frames;
@@ -67,9 +202,8 @@ LoudnessMeasure LoudnessMeter::result() const {
     LoudnessMeasure m;
     m.seconds = double(frames_) / double(rate_);
     if (!state_) return m;
-    double lufs = 0.0;
-    if (ebur128_loudness_global(state_->st, &lufs) == EBUR128_SUCCESS && std::isfinite(lufs))
-        m.lufs = lufs;
+    const double lufs = state_->integrated();
+    if (std::isfinite(lufs)) m.lufs = lufs;
     if (state_->truePeak) {
         const double peak = state_->truePeak->peak();
         if (peak > 0.0) m.truePeak = 20.0 * std::log10(peak);

@@ -1,5 +1,5 @@
 #pragma once
-// Loudness of sound as the loudspeakers give it (ITU-R BS.1770 / EBU R128 through libebur128):
+// Loudness of sound as the loudspeakers give it (ITU-R BS.1770 / EBU R128):
 // integrated loudness in LUFS and true peak in dBTP, and the gain that brings a sound to a
 // target. A mono sound is measured as the mixer plays it, on both loudspeakers (dual mono), so
 // a mono and a stereo file of the same level come out alike.

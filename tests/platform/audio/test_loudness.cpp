@@ -5,6 +5,8 @@
 #include "platform/audio/loudness.h"
 #include "platform/audio/truepeak.h"
 
+#include <ebur128.h>
+
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -228,4 +230,87 @@ TEST(Loudness, TruePeakIsThatOfOversamplingEverySample) {
         quarter[i] = kPeakCases[0].sample(i / 2, int(i % 2));
     meter.add(quarter.data(), kPeakFrames);
     EXPECT_NEAR(meter.result().truePeak, 20.0 * std::log10(0.5), 0.1);
+}
+
+namespace {
+
+struct LoudnessCase {
+    const char* name;
+    int rate;
+    int channels;
+    double seconds;
+    std::function<float(std::size_t frame, int channel)> sample;
+    bool asInt16 = false;
+};
+
+// libebur128's integrated loudness of the same samples, with a mono sound as dual mono.
+double referenceLoudness(const LoudnessCase& c, const std::vector<float>& samples) {
+    ebur128_state* st = ebur128_init(unsigned(c.channels), unsigned(c.rate), EBUR128_MODE_I);
+    if (c.channels == 1) ebur128_set_channel(st, 0, EBUR128_DUAL_MONO);
+    ebur128_add_frames_float(st, samples.data(), samples.size() / std::size_t(c.channels));
+    double lufs = 0.0;
+    ebur128_loudness_global(st, &lufs);
+    ebur128_destroy(&st);
+    return lufs;
+}
+
+const LoudnessCase kLoudnessCases[] = {
+    {"stereo tone and noise", 44100, 2, 5,
+     [](std::size_t i, int c) {
+         return c ? 0.1f * noise(i) : float(0.3 * std::sin(0.05 * double(i)));
+     }},
+    // Loud, then quiet: the quiet part falls below the relative gate.
+    {"mono speech-like, loud then quiet", 22050, 1, 6,
+     [](std::size_t i, int) {
+         const float level = i < 22050 * 3 ? 0.5f : 0.01f;
+         return level * float(std::sin(0.07 * double(i)) * std::sin(0.0003 * double(i)));
+     }},
+    {"the same as 16-bit samples", 22050, 1, 6,
+     [](std::size_t i, int) {
+         const float level = i < 22050 * 3 ? 0.5f : 0.01f;
+         return level * float(std::sin(0.07 * double(i)) * std::sin(0.0003 * double(i)));
+     },
+     true},
+    // 5.1: the low-frequency channel does not count, the surrounds weigh more.
+    {"six channels", 48000, 6, 3,
+     [](std::size_t i, int c) { return 0.05f * float(c + 1) * noise(6 * i + std::size_t(c)); }},
+    // Sound, then digital silence long enough for the filters to settle to nothing.
+    {"sound then silence", 48000, 2, 8,
+     [](std::size_t i, int c) { return i < 48000 ? 0.2f * noise(2 * i + std::size_t(c)) : 0.0f; }},
+    {"very quiet: gated away", 48000, 2, 2,
+     [](std::size_t i, int c) { return 1e-5f * noise(2 * i + std::size_t(c)); }},
+};
+
+}  // namespace
+
+TEST(Loudness, IntegratedLoudnessIsThatOfLibebur128) {
+    for (const LoudnessCase& c : kLoudnessCases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t frames = std::size_t(c.seconds * c.rate);
+        const std::size_t channels = std::size_t(c.channels);
+        std::vector<float> samples(frames * channels);
+        std::vector<int16_t> pcm(samples.size());
+        for (std::size_t i = 0; i < frames; ++i)
+            for (std::size_t ch = 0; ch < channels; ++ch) {
+                float& x = samples[i * channels + ch];
+                x = c.sample(i, int(ch));
+                if (!c.asInt16) continue;
+                pcm[i * channels + ch] = static_cast<int16_t>(std::lrint(x * 32767.0f));
+                x = pcm[i * channels + ch] / 32768.0f;  // what the meter sees
+            }
+        platform::LoudnessMeter meter(c.rate, c.channels);
+        for (std::size_t at = 0; at < frames; at += 3000) {
+            const std::size_t n = std::min<std::size_t>(3000, frames - at);
+            if (c.asInt16)
+                meter.add(pcm.data() + at * channels, n);
+            else
+                meter.add(samples.data() + at * channels, n);
+        }
+        const double expected = referenceLoudness(c, samples);
+        const double lufs = meter.result().lufs;
+        if (std::isfinite(expected))
+            EXPECT_NEAR(lufs, expected, 1e-3);
+        else
+            EXPECT_FALSE(std::isfinite(lufs));
+    }
 }
