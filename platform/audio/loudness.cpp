@@ -73,28 +73,41 @@ constexpr double kNegligible = 1e-15;
 // Samples filtered between two such checks: short enough that no state reaches a denormal.
 constexpr std::size_t kRun = 256;
 
+// Two channels filtered at once (the compiler's vector extension: one SSE or NEON register),
+// so that the two chains of dependent operations run side by side.
+using Pair = double __attribute__((vector_size(16)));
+
+double settle(double v) {
+    return std::abs(v) < kNegligible ? 0.0 : v;
+}
+
+Pair settle(Pair v) {
+    return (v < kNegligible) & (v > -kNegligible) ? Pair{} : v;
+}
+
+template <typename Value>
 struct FilterState {
-    double s1 = 0.0, s2 = 0.0, t1 = 0.0, t2 = 0.0;
+    Value s1{}, s2{}, t1{}, t2{};
 };
 
-// Filters `n` samples `stride` apart and returns the sum of the squares of the result.
-template <typename Sample>
-double kWeightedSquares(const Sample* x, std::size_t stride, std::size_t n, double scale,
-                        const std::array<Biquad, 2>& filter, FilterState& state) {
+// Filters `n` inputs (one channel's samples, or a pair's) and returns the sum of the squares
+// of the result.
+template <typename Value, typename Input>
+Value kWeightedSquares(std::size_t n, Input input, const std::array<Biquad, 2>& filter,
+                       FilterState<Value>& state) {
     const Biquad p = filter[0], h = filter[1];
-    double s1 = state.s1, s2 = state.s2, t1 = state.t1, t2 = state.t2;
-    double sum = 0.0;
+    Value s1 = state.s1, s2 = state.s2, t1 = state.t1, t2 = state.t2;
+    Value sum{};
     for (std::size_t i = 0; i < n; ++i) {
-        const double in = static_cast<double>(x[i * stride]) * scale;
-        const double y = p.b0 * in + s1;
+        const Value in = input(i);
+        const Value y = p.b0 * in + s1;
         s1 = p.b1 * in - p.a1 * y + s2;
         s2 = p.b2 * in - p.a2 * y;
-        const double z = h.b0 * y + t1;
+        const Value z = h.b0 * y + t1;
         t1 = h.b1 * y - h.a1 * z + t2;
         t2 = h.b2 * y - h.a2 * z;
         sum += z * z;
     }
-    const auto settle = [](double v) { return std::abs(v) < kNegligible ? 0.0 : v; };
     state = {settle(s1), settle(s2), settle(t1), settle(t2)};
     return sum;
 }
@@ -115,16 +128,40 @@ struct LoudnessMeter::State {
         const std::size_t channels = weights.size();
         while (frames > 0) {
             const std::size_t n = std::min({frames, partFrames - partFilled, kRun});
-            for (std::size_t c = 0; c < channels; ++c) {
-                if (weights[c] == 0.0) continue;
-                part +=
-                    weights[c] * kWeightedSquares(x + c, channels, n, scale, filter, filters[c]);
+            for (std::size_t c = 0; c < channels;) {
+                if (c + 1 < channels && weights[c] != 0.0 && weights[c + 1] != 0.0) {
+                    part += weightedSquares(x + c, channels, n, scale, c);
+                    c += 2;
+                    continue;
+                }
+                if (weights[c] != 0.0) {
+                    const auto input = [&](std::size_t i) {
+                        return double(x[i * channels + c]) * scale;
+                    };
+                    part += weights[c] * kWeightedSquares(n, input, filter, filters[c]);
+                }
+                ++c;
             }
             x += n * channels;
             frames -= n;
             partFilled += n;
             if (partFilled == partFrames) endPart();
         }
+    }
+
+    // Channels c and c + 1 together.
+    template <typename Sample>
+    double weightedSquares(const Sample* x, std::size_t stride, std::size_t n, double scale,
+                           std::size_t c) {
+        FilterState<double>&a = filters[c], &b = filters[c + 1];
+        FilterState<Pair> pair{{a.s1, b.s1}, {a.s2, b.s2}, {a.t1, b.t1}, {a.t2, b.t2}};
+        const auto input = [&](std::size_t i) {
+            return Pair{double(x[i * stride]), double(x[i * stride + 1])} * scale;
+        };
+        const Pair sum = kWeightedSquares(n, input, filter, pair);
+        a = {pair.s1[0], pair.s2[0], pair.t1[0], pair.t2[0]};
+        b = {pair.s1[1], pair.s2[1], pair.t1[1], pair.t2[1]};
+        return weights[c] * sum[0] + weights[c + 1] * sum[1];
     }
 
     void endPart() {
@@ -154,9 +191,9 @@ struct LoudnessMeter::State {
     }
 
     const std::array<Biquad, 2> filter;
-    std::vector<FilterState> filters;  // per channel
-    std::vector<double> weights;       // per channel
-    std::size_t partFrames = 0;        // 100 ms
+    std::vector<FilterState<double>> filters;  // per channel
+    std::vector<double> weights;               // per channel
+    std::size_t partFrames = 0;                // 100 ms
     std::size_t partFilled = 0;
     double part = 0.0;              // the weighted sum of squares of the current 100 ms
     std::array<double, 4> parts{};  // the last four 100 ms: one block
