@@ -24,7 +24,7 @@ using audio::EngineCore;
 constexpr int kChunk = 1024;
 constexpr AudioHandle kCaptureHandle = 0x40000000u;  // apart from stream handles
 
-struct SndCloser {
+struct WavCloser {
     void operator()(SNDFILE* f) const { sf_close(f); }
 };
 
@@ -134,7 +134,7 @@ private:
     struct Render {
         std::mutex mutex;
         qint64 done = 0;  // frames rendered since the device was made
-        std::unique_ptr<SNDFILE, SndCloser> wav;
+        std::unique_ptr<SNDFILE, WavCloser> wav;
         CaptureCallback capture;
         std::vector<float> mix = std::vector<float>(2 * kChunk);
         std::vector<qint16> pcm = std::vector<qint16>(2 * kChunk);

@@ -11,7 +11,6 @@
 namespace platform::audio {
 namespace {
 
-constexpr int kMaxChannels = 8;
 constexpr int kMaxRate = 384000;
 
 struct SndCloser {

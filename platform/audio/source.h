@@ -12,6 +12,9 @@
 
 namespace platform::audio {
 
+// The most channels a sound file may have to be played.
+constexpr int kMaxChannels = 8;
+
 class Source {
 public:
     static constexpr long kNoDataYet = -1;

@@ -14,7 +14,6 @@
 namespace platform::audio {
 
 constexpr int kBlockFrames = 1024;
-constexpr int kMaxChannels = 8;
 
 enum class PlayState : quint32 { Stopped = 0, Playing = 1, Paused = 2 };
 

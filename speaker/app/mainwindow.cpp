@@ -1,4 +1,5 @@
 #include "speaker/app/mainwindow.h"
+#include "controls/grids.h"
 
 #include "common/datetext.h"
 #include "controls/groupbar.h"
@@ -74,7 +75,6 @@
 namespace app {
 
 namespace {
-constexpr auto kMoneyGreen = "#C0DCC0";
 
 template <typename T>
 T* named(T* w, const char* name) {
@@ -270,7 +270,7 @@ void Tf_speaker::buildClockStrip(QWidget* central) {
     auto* strip = named(new QWidget(central), "RzPanel2");
     strip->setAutoFillBackground(true);
     QPalette pal = strip->palette();
-    pal.setColor(QPalette::Window, QColor(QString::fromLatin1(kMoneyGreen)));
+    pal.setColor(QPalette::Window, QColor(QString::fromLatin1(controls::kMoneyGreen)));
     strip->setPalette(pal);
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(8, 4, 8, 4);
@@ -563,7 +563,7 @@ void Tf_speaker::buildSettingsPage() {
 void Tf_speaker::buildStatusBar() {
     auto* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
-    bar->setStyleSheet(QStringLiteral("QStatusBar { background: %1; }").arg(kMoneyGreen));
+    bar->setStyleSheet(QStringLiteral("QStatusBar { background: %1; }").arg(controls::kMoneyGreen));
     const int widths[] = {98, 120, 400, 0};
     for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel(bar);

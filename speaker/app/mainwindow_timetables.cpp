@@ -14,6 +14,10 @@ void Tf_speaker::buildTimetables() {
     timetableEditors_ = std::make_unique<timetables::TimetableEditors>(services_, dm_);
     timetables::BellPage& bell = timetableEditors_->bell;
     bell.activeName = [this] { return Comb1->currentText(); };
+    bell.ringingName = [this] {
+        bellschedule::BellScheduler* bells = bellScheduler();
+        return bells ? bells->ringingTimetable() : Comb1->currentText();
+    };
     bell.schindex = [this] { return schindex; };
     bell.setSchname = [this](const QString& name) { schname = name; };
     bell.confirmPassword = [this] {

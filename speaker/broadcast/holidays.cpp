@@ -15,7 +15,6 @@
 namespace broadcast {
 
 namespace {
-constexpr auto kMoneyGreen = "#C0DCC0";
 constexpr int kRowsInSight = 8;
 
 }  // namespace
@@ -93,7 +92,7 @@ void HolidayList::attach(QTableView* grid) {
     grid->setStyleSheet(QStringLiteral("QTableView { background: teal; }"));
     grid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: %1; }")
-            .arg(QString::fromLatin1(kMoneyGreen)));
+            .arg(QString::fromLatin1(controls::kMoneyGreen)));
     grid->installEventFilter(this);
     // At least eight rows in sight, so a date just added is seen among its neighbours.
     grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +

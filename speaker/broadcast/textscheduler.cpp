@@ -22,7 +22,6 @@ namespace broadcast {
 
 namespace {
 using L = TodayList;
-const QString kTick = QStringLiteral("√");
 const QString kArrow = QStringLiteral("→");
 const QString kCompleted = QStringLiteral("completed");
 const QString kPlanSql = QStringLiteral(
@@ -34,7 +33,7 @@ bool yes(const QVariant& v) {
 }
 
 QString tick(const QVariant& v) {
-    return yes(v) ? kTick : QString();
+    return yes(v) ? L::kTick : QString();
 }
 
 QString textOf(const QVariant& v) {
@@ -173,7 +172,7 @@ void TextScheduler::newDay() {
         const int row = planrow;
         if (row >= 1 && row <= list_.planRows()) {
             if (list_.ticked(row, L::ColMusicEnded)) musicStop();
-            list_.setCell(row, L::ColMark, kTick);
+            list_.setCell(row, L::ColMark, L::kTick);
             list_.setCell(row, L::ColStatus, kCompleted);
             complete(row, "window");
         }
@@ -190,7 +189,7 @@ void TextScheduler::chkhaveplayed1() {
     const NowText now(services_.clock->now().time());
     for (int r = 1; r <= list_.planRows(); ++r)
         if (now.laterThan(list_.at(r, L::ColEnd)) && list_.at(r, L::ColMark).isEmpty())
-            list_.setCell(r, L::ColMark, kTick);
+            list_.setCell(r, L::ColMark, L::kTick);
 }
 
 void TextScheduler::weekdayChanged() {
@@ -297,7 +296,7 @@ bool TextScheduler::step(const QDateTime& now) {
             musicStop();
             planmusicon = false;
         }
-        list_.setCell(row, L::ColMark, kTick);
+        list_.setCell(row, L::ColMark, L::kTick);
         list_.setCell(row, L::ColStatus, kCompleted);
         planplaying = false;
         complete(row, "window");
@@ -314,13 +313,13 @@ bool TextScheduler::step(const QDateTime& now) {
                                      {QStringLiteral("start"), start},
                                      {QStringLiteral("end"), end}});
         }
-        list_.setCell(row, L::ColMark, kTick);
+        list_.setCell(row, L::ColMark, L::kTick);
         list_.setCell(row, L::ColStatus, kCompleted);
         complete(row, "stopped");
     }
     // Every reading done.
     if (timesGiven && s.readcount >= times && !s.readbusy && planplaying) {
-        if (!list_.ticked(row, L::ColMark)) list_.setCell(row, L::ColMark, kTick);
+        if (!list_.ticked(row, L::ColMark)) list_.setCell(row, L::ColMark, L::kTick);
         stopReading();
         if (list_.ticked(row, L::ColMusicEnded)) {
             musicStop();
@@ -333,7 +332,7 @@ bool TextScheduler::step(const QDateTime& now) {
     // The first reading.
     if (inWindow && list_.ticked(row, L::ColTimed) && list_.at(row, L::ColMark).isEmpty() &&
         runsToday) {
-        list_.setCell(row, L::ColMark, timesText == QLatin1String("1") ? kTick : kArrow);
+        list_.setCell(row, L::ColMark, timesText == QLatin1String("1") ? L::kTick : kArrow);
         s.readcount = 0;
         stopReading();
         setVolumeFrom(row);
@@ -356,8 +355,8 @@ bool TextScheduler::step(const QDateTime& now) {
     if (inWindow && timesOk && times == s.readcount && !s.readbusy && runsToday) {
         const bool wasCompleted = list_.at(row, L::ColStatus) == kCompleted;
         list_.setCell(row, L::ColStatus, kCompleted);
-        list_.setCell(row, L::ColMark, kTick);
-        list_.setCell(row, L::ColAllRead, kTick);
+        list_.setCell(row, L::ColMark, L::kTick);
+        list_.setCell(row, L::ColAllRead, L::kTick);
         if (list_.ticked(row, L::ColMusicEnded)) {
             stopReading();
             planmusicon = false;

@@ -10,8 +10,6 @@
 namespace broadcast {
 
 namespace {
-constexpr auto kMoneyGreen = "#C0DCC0";
-const QString kTick = QStringLiteral("√");
 
 struct ColumnLook {
     const char* header;
@@ -102,7 +100,7 @@ void TodayList::attach(QTableView* view) {
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: %1; color: palette(window-text); }")
-            .arg(QString::fromLatin1(kMoneyGreen)));
+            .arg(QString::fromLatin1(controls::kMoneyGreen)));
     for (int c = 0; c < kColumns; ++c) view->setColumnHidden(c, kLook[c].width < 0);
     // The summary takes what the other columns leave, so the week fits a small screen.
     controls::fitGrid(view, ColContent);

@@ -17,6 +17,7 @@ class TodayList : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kColumns = 26;
+    static inline const QString kTick = QStringLiteral("√");  // a ticked cell
     enum Column {
         ColMark = 0,        // "" not yet played, "→" more readings to come, "√" done or passed
         ColNo = 1,          // row number

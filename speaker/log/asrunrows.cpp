@@ -9,17 +9,13 @@ namespace asrun {
 
 namespace {
 
-QString str(const QJsonObject& e, const char* key) {
-    return e.value(QLatin1String(key)).toVariant().toString();
-}
-
 QString fileName(const QString& path) {
     return path.isEmpty() ? QString() : QFileInfo(path).fileName();
 }
 
 QString bellName(const QJsonObject& e) {
-    const QString row = str(e, "row");
-    const QString name = str(e, "name");
+    const QString row = fieldText(e, "row");
+    const QString name = fieldText(e, "name");
     return row.isEmpty() || row == QLatin1String("0") ? name
                                                       : QStringLiteral("%1. %2").arg(row, name);
 }
@@ -64,7 +60,7 @@ QString answerText(const QString& answer) {
 QString recorderText(const QJsonObject& e, const QString& what) {
     if (what == QLatin1String("save"))
         return translated(
-            str(e, "status"),
+            fieldText(e, "status"),
             {{"ok", "已保存"}, {"disk", "保存失败（磁盘）"}, {"encoder", "保存失败（编码）"}});
     return translated(what, {{"play", "播放录音"}});
 }
@@ -108,6 +104,10 @@ QStringList columnTitles() {
             QStringLiteral("结果")};
 }
 
+QString fieldText(const QJsonObject& e, const char* key) {
+    return e.value(QLatin1String(key)).toVariant().toString();
+}
+
 QString firstWords(const QString& text, int chars) {
     QString line = text.simplified();
     if (line.size() > chars) line = line.left(chars) + QStringLiteral("…");
@@ -132,16 +132,16 @@ QString remoteActionText(const QJsonObject& e) {
         {"stop", "停止播放"},  {"bells", "暂停/恢复铃声"}, {"ring", "立即打铃"},
         {"read", "朗读通知"},  {"today", "今日不播音"},    {"login", "登录"},
         {"logout", "退出登录"}};
-    const QString action = str(e, "action");
+    const QString action = fieldText(e, "action");
     for (const auto& [code, text] : kActions)
         if (action == QLatin1String(code)) return QString::fromUtf8(text);
-    return str(e, "method") + QLatin1Char(' ') + str(e, "path");
+    return fieldText(e, "method") + QLatin1Char(' ') + fieldText(e, "path");
 }
 
 QString remoteResultText(const QJsonObject& e) {
     const int status = e.value(QLatin1String("status")).toInt();
     if (status < 400) return QStringLiteral("完成");
-    const QString why = str(e, "message");
+    const QString why = fieldText(e, "message");
     return QStringLiteral("拒绝（%1）").arg(status) +
            (why.isEmpty() ? QString() : QStringLiteral("：") + why);
 }
@@ -154,9 +154,9 @@ std::vector<Row> describe(const std::vector<QJsonObject>& events, Summary* summa
     sum.events = int(events.size());
     for (size_t i = 0; i < events.size(); ++i) {
         const QJsonObject& e = events[i];
-        const QString ev = str(e, "ev");
+        const QString ev = fieldText(e, "ev");
         Row row;
-        row.time = str(e, "t").mid(11, 8);
+        row.time = fieldText(e, "t").mid(11, 8);
         auto add = [&](Kind kind, const QString& what, const QString& result) {
             row.kind = kind;
             row.what = what;
@@ -166,46 +166,49 @@ std::vector<Row> describe(const std::vector<QJsonObject>& events, Summary* summa
         };
         if (ev == QLatin1String("bell.start")) {
             ++sum.bells;
-            add(Kind::Bell, bellName(e) + QStringLiteral("（%1）").arg(fileName(str(e, "file"))),
+            add(Kind::Bell,
+                bellName(e) + QStringLiteral("（%1）").arg(fileName(fieldText(e, "file"))),
                 QStringLiteral("开始"));
         } else if (ev == QLatin1String("bell.stop") || ev == QLatin1String("bell.skip")) {
-            add(Kind::Bell, bellName(e), reasonText(str(e, "reason")));
+            add(Kind::Bell, bellName(e), reasonText(fieldText(e, "reason")));
         } else if (ev == QLatin1String("bell.fail") || ev == QLatin1String("bell.invalid")) {
-            const QString file = fileName(str(e, "file"));
+            const QString file = fileName(fieldText(e, "file"));
             add(Kind::Failure,
                 bellName(e) + (file.isEmpty() ? QString() : QStringLiteral("（%1）").arg(file)),
                 reasonText(ev == QLatin1String("bell.invalid") ? QStringLiteral("invalid")
-                                                               : str(e, "reason")));
+                                                               : fieldText(e, "reason")));
         } else if (ev == QLatin1String("bell.shift")) {
             add(Kind::Bell, QStringLiteral("今日铃声时间调整"),
                 e.value(QLatin1String("restore")).toBool()
                     ? QStringLiteral("恢复")
-                    : QStringLiteral("%1 分钟").arg(str(e, "minutes")));
+                    : QStringLiteral("%1 分钟").arg(fieldText(e, "minutes")));
         } else if (ev == QLatin1String("bell.tempedit")) {
             add(Kind::Bell, QStringLiteral("今日铃声临时修改"), QString());
         } else if (ev == QLatin1String("list.next")) {
-            add(Kind::Bell, QStringLiteral("列表播放：") + fileName(str(e, "source")),
+            add(Kind::Bell, QStringLiteral("列表播放：") + fileName(fieldText(e, "source")),
                 QStringLiteral("第 %1 首").arg(e.value(QLatin1String("index")).toInt() + 1));
         } else if (ev == QLatin1String("plan.start")) {
-            const QString title = str(e, "title");
-            add(Kind::Text, title.isEmpty() ? QStringLiteral("计划 %1").arg(str(e, "id")) : title,
-                QStringLiteral("第 %1 次朗读").arg(str(e, "reading")));
+            const QString title = fieldText(e, "title");
+            add(Kind::Text,
+                title.isEmpty() ? QStringLiteral("计划 %1").arg(fieldText(e, "id")) : title,
+                QStringLiteral("第 %1 次朗读").arg(fieldText(e, "reading")));
         } else if (ev == QLatin1String("plan.complete")) {
-            const QString title = str(e, "title");
-            const QString reason = str(e, "reason");
-            add(Kind::Text, title.isEmpty() ? QStringLiteral("计划 %1").arg(str(e, "id")) : title,
+            const QString title = fieldText(e, "title");
+            const QString reason = fieldText(e, "reason");
+            add(Kind::Text,
+                title.isEmpty() ? QStringLiteral("计划 %1").arg(fieldText(e, "id")) : title,
                 reason == QLatin1String("window") ? QStringLiteral("时段结束，朗读被中断")
                                                   : reasonText(reason));
         } else if (ev == QLatin1String("plan.unread")) {
-            add(Kind::Failure, str(e, "title"), QStringLiteral("未朗读（另一计划占用朗读）"));
+            add(Kind::Failure, fieldText(e, "title"), QStringLiteral("未朗读（另一计划占用朗读）"));
         } else if (ev == QLatin1String("reading.start")) {
             ++sum.readings;
             // The text is that of the first segment spoken after the start.
             QString words;
             for (size_t j = i + 1; j < events.size() && j < i + 64; ++j) {
-                const QString next = str(events[j], "ev");
+                const QString next = fieldText(events[j], "ev");
                 if (next == QLatin1String("speech.segment")) {
-                    words = firstWords(str(events[j], "text"));
+                    words = firstWords(fieldText(events[j], "text"));
                     break;
                 }
                 if (next == QLatin1String("reading.end")) break;
@@ -213,67 +216,70 @@ std::vector<Row> describe(const std::vector<QJsonObject>& events, Summary* summa
             add(Kind::Text, words, QStringLiteral("开始朗读"));
         } else if (ev == QLatin1String("speech.say")) {
             ++sum.readings;
-            add(Kind::Text, firstWords(str(e, "text")), QStringLiteral("朗读"));
+            add(Kind::Text, firstWords(fieldText(e, "text")), QStringLiteral("朗读"));
         } else if (ev == QLatin1String("chime")) {
             add(Kind::TimeAnnounce, QStringLiteral("报时音"), QString());
         } else if (ev == QLatin1String("announce")) {
             ++sum.announcements;
-            add(Kind::TimeAnnounce, firstWords(str(e, "text")), QStringLiteral("报时"));
+            add(Kind::TimeAnnounce, firstWords(fieldText(e, "text")), QStringLiteral("报时"));
         } else if (ev == QLatin1String("bgm.play")) {
-            add(Kind::Music, fileName(str(e, "file")), QStringLiteral("开始"));
+            add(Kind::Music, fileName(fieldText(e, "file")), QStringLiteral("开始"));
         } else if (ev == QLatin1String("bgm.stop")) {
             add(Kind::Music, QString(), QStringLiteral("停止"));
         } else if (ev == QLatin1String("record.start")) {
-            add(Kind::Recording, str(e, "input"), QStringLiteral("开始录音"));
+            add(Kind::Recording, fieldText(e, "input"), QStringLiteral("开始录音"));
         } else if (ev == QLatin1String("record.stop")) {
-            add(Kind::Recording, secondsText(str(e, "seconds")), QStringLiteral("停止录音"));
+            add(Kind::Recording, secondsText(fieldText(e, "seconds")), QStringLiteral("停止录音"));
         } else if (ev.startsWith(QLatin1String("record."))) {
-            add(Kind::Recording, fileName(str(e, "file")), recorderText(e, ev.mid(7)));
+            add(Kind::Recording, fileName(fieldText(e, "file")), recorderText(e, ev.mid(7)));
         } else if (ev == QLatin1String("shutdown") || ev == QLatin1String("shutdown.warn") ||
                    ev == QLatin1String("task.stop")) {
             add(Kind::Shutdown,
                 ev == QLatin1String("task.stop") ? QStringLiteral("计划任务：停止朗读")
                 : ev == QLatin1String("shutdown.warn") ? QStringLiteral("关机提示")
                                                        : QStringLiteral("关机"),
-                str(e, "time") + (e.contains(QLatin1String("reason"))
-                                      ? QStringLiteral(" ") + str(e, "reason")
-                                      : QString()));
+                fieldText(e, "time") + (e.contains(QLatin1String("reason"))
+                                            ? QStringLiteral(" ") + fieldText(e, "reason")
+                                            : QString()));
         } else if (ev == QLatin1String("message")) {
             add(Kind::Message,
-                firstWords(captionText(str(e, "caption")) + QStringLiteral("：") + str(e, "text"),
+                firstWords(captionText(fieldText(e, "caption")) + QStringLiteral("：") +
+                               fieldText(e, "text"),
                            40),
-                answerText(str(e, "answer")));
+                answerText(fieldText(e, "answer")));
         } else if (ev == QLatin1String("remote")) {
             add(Kind::Message,
-                QStringLiteral("远程控制 %1：%2").arg(str(e, "addr"), remoteActionText(e)),
+                QStringLiteral("远程控制 %1：%2").arg(fieldText(e, "addr"), remoteActionText(e)),
                 remoteResultText(e));
         } else if (ev == QLatin1String("remote.login")) {
-            const QString result = str(e, "result");
-            add(Kind::Message, QStringLiteral("远程登录 ") + str(e, "addr"),
+            const QString result = fieldText(e, "result");
+            add(Kind::Message, QStringLiteral("远程登录 ") + fieldText(e, "addr"),
                 result == QLatin1String("ok")       ? QStringLiteral("成功")
                 : result == QLatin1String("locked") ? QStringLiteral("已锁定，拒绝")
                                                     : QStringLiteral("密码错误，拒绝"));
         } else if (ev == QLatin1String("remote.listen")) {
-            add(str(e, "result") == QLatin1String("failed") ? Kind::Failure : Kind::Message,
-                QStringLiteral("远程控制 端口 ") + str(e, "port"),
-                str(e, "result") == QLatin1String("ok") ? QStringLiteral("已启动")
-                                                        : str(e, "reason"));
+            add(fieldText(e, "result") == QLatin1String("failed") ? Kind::Failure : Kind::Message,
+                QStringLiteral("远程控制 端口 ") + fieldText(e, "port"),
+                fieldText(e, "result") == QLatin1String("ok") ? QStringLiteral("已启动")
+                                                              : fieldText(e, "reason"));
         } else if (ev == QLatin1String("start")) {
             add(Kind::Message, QStringLiteral("程序启动"), QString());
         } else if (ev == QLatin1String("exit")) {
             add(Kind::Message, QStringLiteral("程序退出"), QString());
         } else if (ev == QLatin1String("datechange")) {
-            add(Kind::Message, QStringLiteral("日期变更：") + str(e, "date"), QString());
+            add(Kind::Message, QStringLiteral("日期变更：") + fieldText(e, "date"), QString());
         } else if (ev == QLatin1String("clock.jump")) {
-            add(Kind::Message, QStringLiteral("系统时间调整"), secondsText(str(e, "seconds")));
+            add(Kind::Message, QStringLiteral("系统时间调整"),
+                secondsText(fieldText(e, "seconds")));
         } else if (ev == QLatin1String("clock.resume")) {
-            add(Kind::Message, QStringLiteral("休眠后恢复"), secondsText(str(e, "seconds")));
+            add(Kind::Message, QStringLiteral("休眠后恢复"), secondsText(fieldText(e, "seconds")));
         } else if (ev.endsWith(QLatin1String(".fail")) || ev == QLatin1String("db.error") ||
                    ev == QLatin1String("prefs.problem") ||
-                   (ev == QLatin1String("export") && str(e, "result") != QLatin1String("ok"))) {
-            QString what = fileName(str(e, "file"));
+                   (ev == QLatin1String("export") &&
+                    fieldText(e, "result") != QLatin1String("ok"))) {
+            QString what = fileName(fieldText(e, "file"));
             if (what.isEmpty()) what = ev;
-            add(Kind::Failure, what, reasonText(str(e, "reason")) + str(e, "result"));
+            add(Kind::Failure, what, reasonText(fieldText(e, "reason")) + fieldText(e, "result"));
         }
     }
     if (summary) *summary = sum;

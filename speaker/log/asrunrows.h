@@ -39,6 +39,9 @@ struct Summary {
 std::vector<Row> describe(const std::vector<QJsonObject>& events, Summary* summary = nullptr);
 
 // The first words of a text, on one line.
+// Field `key` of event `e` as text (numbers written out, missing: empty).
+QString fieldText(const QJsonObject& e, const char* key);
+
 QString firstWords(const QString& text, int chars = 24);
 // A number of seconds as a person reads it: "5.8 秒", "60 秒".
 QString secondsText(const QString& seconds);

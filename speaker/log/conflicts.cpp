@@ -1,5 +1,7 @@
 #include "speaker/log/conflicts.h"
 
+#include "speaker/log/asrunrows.h"
+
 #include <QFileInfo>
 
 #include <map>
@@ -9,16 +11,12 @@ namespace asrun {
 
 namespace {
 
-QString str(const QJsonObject& e, const char* key) {
-    return e.value(QLatin1String(key)).toVariant().toString();
-}
-
 QString timeOf(const QJsonObject& e) {
-    return str(e, "t").mid(11, 8);
+    return fieldText(e, "t").mid(11, 8);
 }
 
 QString bellRow(const QJsonObject& e) {
-    return QStringLiteral("铃声第 %1 行「%2」").arg(str(e, "row"), str(e, "name"));
+    return QStringLiteral("铃声第 %1 行「%2」").arg(fieldText(e, "row"), fieldText(e, "name"));
 }
 
 QString planRow(const QString& id, const QString& title) {
@@ -69,45 +67,45 @@ std::vector<Conflict> findConflicts(const std::vector<QJsonObject>& events) {
     std::set<QString> badFiles;
     for (size_t i = 0; i < events.size(); ++i) {
         const QJsonObject& e = events[i];
-        const QString ev = str(e, "ev");
+        const QString ev = fieldText(e, "ev");
         const QString t = timeOf(e);
         auto add = [&](Conflict::Type type, const QString& text) {
             out.push_back({type, t, text});
         };
         if (ev == QLatin1String("plan.start")) {
-            const QString id = str(e, "id");
+            const QString id = fieldText(e, "id");
             lastPlanId = id;
-            lastPlanTitle = str(e, "title");
+            lastPlanTitle = fieldText(e, "title");
             if (!open.count(id)) {
                 open[id] = spans.size();
                 spans.push_back({id, lastPlanTitle, t, {}});
             }
         } else if (ev == QLatin1String("plan.complete")) {
-            const QString id = str(e, "id");
+            const QString id = fieldText(e, "id");
             if (auto it = open.find(id); it != open.end()) {
                 spans[it->second].to = t;
                 open.erase(it);
             }
-            if (str(e, "reason") == QLatin1String("window"))
+            if (fieldText(e, "reason") == QLatin1String("window"))
                 add(Conflict::Type::Cut, QStringLiteral("%1的朗读到时段结束仍未读完，被截断")
-                                             .arg(planRow(id, str(e, "title"))));
+                                             .arg(planRow(id, fieldText(e, "title"))));
             if (id == musicPlan) musicOn = false;
         } else if (ev == QLatin1String("plan.unread")) {
-            const QString from = str(e, "start"), to = str(e, "end");
+            const QString from = fieldText(e, "start"), to = fieldText(e, "end");
             QStringList holders;
             for (const PlanSpan& s : spans)
                 if (s.from < to && (s.to.isEmpty() || s.to > from))
                     holders << planRow(s.id, s.title);
             add(Conflict::Type::Unread,
                 QStringLiteral("%1（%2–%3）没有朗读：%4占用了朗读")
-                    .arg(planRow(str(e, "id"), str(e, "title")), from, to,
+                    .arg(planRow(fieldText(e, "id"), fieldText(e, "title")), from, to,
                          holders.isEmpty() ? QStringLiteral("另一计划")
                                            : holders.join(QStringLiteral("、"))));
         } else if (ev == QLatin1String("bell.stop")) {
             // The new bell is recorded before the one it replaced stops, at the same moment;
             // a replacement by music or by hand has no bell start there.
-            if (str(e, "reason") == QLatin1String("replaced") && lastBell &&
-                timeOf(*lastBell) == t && str(*lastBell, "row") != str(e, "row")) {
+            if (fieldText(e, "reason") == QLatin1String("replaced") && lastBell &&
+                timeOf(*lastBell) == t && fieldText(*lastBell, "row") != fieldText(e, "row")) {
                 add(Conflict::Type::BellReplaced,
                     QStringLiteral("%1未播完即被%2替换").arg(bellRow(e), bellRow(*lastBell)));
             }
@@ -120,27 +118,27 @@ std::vector<Conflict> findConflicts(const std::vector<QJsonObject>& events) {
                 musicOn = false;
             }
         } else if (ev == QLatin1String("bell.fail")) {
-            const QString problem = fileProblem(str(e, "reason"));
+            const QString problem = fileProblem(fieldText(e, "reason"));
             if (problem.isEmpty()) continue;
-            badFiles.insert(str(e, "file"));
+            badFiles.insert(fieldText(e, "file"));
             add(Conflict::Type::BadFile,
-                QStringLiteral("%1：%2 %3").arg(bellRow(e), problem, str(e, "file")));
+                QStringLiteral("%1：%2 %3").arg(bellRow(e), problem, fieldText(e, "file")));
         } else if (ev == QLatin1String("channel.fail")) {
             // A bell's own failure is told once, as the bell's.
-            const QString file = str(e, "file");
+            const QString file = fieldText(e, "file");
             if (badFiles.count(file)) continue;
             badFiles.insert(file);
             add(Conflict::Type::BadFile,
-                QStringLiteral("%1：%2").arg(file, fileProblem(str(e, "reason"))));
+                QStringLiteral("%1：%2").arg(file, fileProblem(fieldText(e, "reason"))));
         } else if (ev == QLatin1String("bgm.play")) {
             musicOn = true;
             musicPlan = lastPlanId;
             musicTitle = lastPlanTitle;
             // A plan's music starts just before the plan's start is recorded.
             for (size_t j = i + 1; j < events.size() && timeOf(events[j]) == t; ++j) {
-                if (str(events[j], "ev") == QLatin1String("plan.start")) {
-                    musicPlan = str(events[j], "id");
-                    musicTitle = str(events[j], "title");
+                if (fieldText(events[j], "ev") == QLatin1String("plan.start")) {
+                    musicPlan = fieldText(events[j], "id");
+                    musicTitle = fieldText(events[j], "title");
                     break;
                 }
             }
@@ -152,9 +150,9 @@ std::vector<Conflict> findConflicts(const std::vector<QJsonObject>& events) {
             if (!text && !music) continue;
             add(Conflict::Type::NoBroadcast,
                 QStringLiteral("不播音日期表中的 %1：%2")
-                    .arg(str(e, "date"), text && music ? QStringLiteral("文稿和铃声都不播")
-                                         : text        ? QStringLiteral("文稿不播")
-                                                       : QStringLiteral("铃声不播")));
+                    .arg(fieldText(e, "date"), text && music ? QStringLiteral("文稿和铃声都不播")
+                                               : text        ? QStringLiteral("文稿不播")
+                                                             : QStringLiteral("铃声不播")));
         }
     }
     return out;

@@ -28,8 +28,6 @@ namespace {
 constexpr const char* kReadingButtons[] = {
     "SB_new",     "SB_open", "SB_save", "SB_outwav", "SB_music", "sb_jexu", "SB_repeat",
     "SB_repeat1", "SB_top",  "SB_bott", "SB_time",   "SB_read",  "sb_delay"};
-// The voice whose texts are read in traditional characters.
-const QString kCantonese = QStringLiteral("Sin-Ji_Full_22kHz");
 constexpr int kLoopTickMs = 300;
 }  // namespace
 
@@ -215,7 +213,7 @@ void ManualReading::N41Click() {
 }
 
 void ManualReading::speakOnce(QString text) {
-    if (w_.chooser->currentText().contains(kCantonese)) text = traditional_->convert(text);
+    if (readsTraditional(w_.chooser->currentText())) text = traditional_->convert(text);
     selectChosenVoice();
     platform::SpeechEngine& engine = *services_.speech;
     if (text.trimmed().isEmpty()) return;

@@ -2,6 +2,7 @@
 
 #include "platform/speech/speechrate.h"
 #include "speaker/core/dataset.h"
+#include "speaker/speech/traditional.h"
 #include "speaker/speech/voices.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@ const QString kVolume = QStringLiteral("【音量");
 const QString kRole = QStringLiteral("【角色");
 const QChar kClose = QChar(u'】');
 const QChar kStar = QChar(u'※');
-const QString kCantonese = QStringLiteral("Sin-Ji_Full_22kHz");
 
 // Blanks as the pause table's editor leaves them: control characters and the space.
 QStringView trimBlanks(QStringView s) {
@@ -155,7 +155,7 @@ PreparedSegment applymarks(const QString& segment, const MarkContext& context) {
         }
     }
 
-    if (out.currentVoice.contains(kCantonese) && context.toTraditional)
+    if (readsTraditional(out.currentVoice) && context.toTraditional)
         text = context.toTraditional(text);
 
     if (text.contains(kStar)) {

@@ -10,6 +10,11 @@
 
 namespace speech {
 
+// True for the voice whose texts are read in traditional characters.
+inline bool readsTraditional(const QString& voice) {
+    return voice.contains(QStringLiteral("Sin-Ji_Full_22kHz"));
+}
+
 class Traditional {
 public:
     // `config`: an OpenCC configuration name or path.

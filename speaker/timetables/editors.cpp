@@ -26,9 +26,13 @@ void deleteCurrentEntry(core::Services& services, core::DM& dm) {
     entries.remove();  // the bell grid follows through followActiveTimetable
 }
 
+bool ringsToday(const BellPage& bell, const QString& name) {
+    const std::function<QString()>& ringing = bell.ringingName ? bell.ringingName : bell.activeName;
+    return ringing && name.trimmed() == ringing().trimmed();
+}
+
 void followActiveTimetable(core::DM& dm, BellPage& bell) {
-    const QString listed = dm.Q_mp3().param(QStringLiteral("aa")).toString();
-    if (bell.activeName && listed == bell.activeName().trimmed()) {
+    if (ringsToday(bell, dm.Q_mp3().param(QStringLiteral("aa")).toString())) {
         run(bell.getsgrid2data);
         run(bell.chkhaveplayed);
     }

@@ -162,8 +162,7 @@ void TFscheduling::editClick() {
     editor_->FormShow();
     services_.prompter->exec(*editor_);
     // Today's bell grid followed each change as it was stored.
-    if (bell_.activeName && name.trimmed() == bell_.activeName().trimmed() && dm_.datachanged)
-        showSelected();
+    if (ringsToday(bell_, name) && dm_.datachanged) showSelected();
 }
 
 void TFscheduling::deleteRowClick() {

@@ -39,7 +39,10 @@ class EntriesModel;
 // What the editors need of the bell page of the main window. Unset hooks do nothing.
 struct BellPage {
     std::function<QString()> activeName;  // the text of the main tab's selector Comb1
-    std::function<int()> schindex;        // the position of the active timetable
+    // The timetable today's bell grid is built from: the selector's, or a special day's from
+    // the school calendar. Unset: the selector's.
+    std::function<QString()> ringingName;
+    std::function<int()> schindex;  // the position of the active timetable
     std::function<void(const QString&)> setSchname;
     std::function<bool()> confirmPassword;  // the program password; unset: refused
     std::function<void()> getschlist;       // refill the main tab's selector
@@ -251,5 +254,7 @@ void deleteCurrentEntry(core::Services& services, core::DM& dm);
 // deleted, the grid is rebuilt and the passed entries marked. The entry editor calls it at
 // once, while it stays open, so an entry added a minute ahead rings at its time.
 void followActiveTimetable(core::DM& dm, BellPage& bell);
+// True when `name` is the timetable today's bell grid is built from.
+bool ringsToday(const BellPage& bell, const QString& name);
 
 }  // namespace timetables

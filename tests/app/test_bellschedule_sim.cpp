@@ -3,6 +3,7 @@
 #include "sim/options.h"
 #include "sim/rehearsal.h"
 #include "speaker/core/dm.h"
+#include "tests/app/rehearse.h"
 #include "tests/platform/audio/fixtures.h"
 
 #include "platform/prompter/prompter.h"
@@ -15,17 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::vector<QJsonObject> rehearse(const QStringList& args) {
-    QString error;
-    const auto options = sim::parseOptions(args, &error);
-    EXPECT_TRUE(options) << error.toStdString();
-    std::vector<QJsonObject> events;
-    if (options) {
-        EXPECT_EQ(sim::rehearse(*options, [&](const QJsonObject& e) { events.push_back(e); }), 0);
-    }
-    return events;
-}
 
 QString field(const QJsonObject& e, const char* name) {
     return e.value(QString::fromLatin1(name)).toVariant().toString();
@@ -68,9 +58,10 @@ TEST(BellRehearsal, HandMadeTimetableRingsAtItsTimes) {
     ini.write("[System]\nScheduling=3\n");
     ini.close();
 
-    const auto events = rehearse({QStringLiteral("--folder"), dir.path(), QStringLiteral("--from"),
-                                  QStringLiteral("2026-12-14 07:59:00"), QStringLiteral("--to"),
-                                  QStringLiteral("2026-12-14 08:03:00")});
+    const auto events = testsupport::rehearsalEvents(
+        {QStringLiteral("--folder"), dir.path(), QStringLiteral("--from"),
+         QStringLiteral("2026-12-14 07:59:00"), QStringLiteral("--to"),
+         QStringLiteral("2026-12-14 08:03:00")});
     QStringList seen;
     for (const QJsonObject& e : events) {
         const QString ev = field(e, "ev");
@@ -94,10 +85,10 @@ TEST(BellRehearsal, ShippedTimetableBellIsHeard) {
                             dir.filePath(QStringLiteral("bells/shangke.wav"))));
     const QString wav = dir.filePath(QStringLiteral("day.wav"));
     // The first timetable (夏季作息时间) rings 上课铃 from 08:00:00 to 08:00:30.
-    const auto events =
-        rehearse({QStringLiteral("--folder"), dir.path(), QStringLiteral("--from"),
-                  QStringLiteral("2026-12-14 07:59:50"), QStringLiteral("--to"),
-                  QStringLiteral("2026-12-14 08:00:10"), QStringLiteral("--wav"), wav});
+    const auto events = testsupport::rehearsalEvents(
+        {QStringLiteral("--folder"), dir.path(), QStringLiteral("--from"),
+         QStringLiteral("2026-12-14 07:59:50"), QStringLiteral("--to"),
+         QStringLiteral("2026-12-14 08:00:10"), QStringLiteral("--wav"), wav});
     int starts = 0;
     for (const QJsonObject& e : events)
         if (field(e, "ev") == QLatin1String("bell.start")) {

@@ -5,6 +5,7 @@
 #include "sim/rehearsal.h"
 #include "speaker/app/mainwindow.h"
 #include "speaker/bells/backgroundmusic.h"
+#include "tests/app/rehearse.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,15 +51,6 @@ TEST_F(BgmAppTest, ThePanelListsTheProgramsTracksAndKeepsTheVolumesWhenShownAgai
     EXPECT_EQ(main->bj_v->value(), 70);
 }
 
-std::vector<QJsonObject> rehearse(const QStringList& args) {
-    QString error;
-    const auto options = sim::parseOptions(args, &error);
-    EXPECT_TRUE(options) << error.toStdString();
-    std::vector<QJsonObject> events;
-    if (options) sim::rehearse(*options, [&](const QJsonObject& e) { events.push_back(e); });
-    return events;
-}
-
 qint64 ms(const QJsonObject& e) {
     return QDateTime::fromString(e.value(QStringLiteral("t")).toString(),
                                  QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
@@ -70,13 +62,13 @@ TEST(BgmRehearsal, TheMusicDucksUnderAReadingAndRisesAfterIt) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(SPEAKER_PROGRAM_DIR "/draft.dat"),
                             dir.filePath(QStringLiteral("draft.dat"))));
     copyTracks(dir.path());
-    const auto events =
-        rehearse({QStringLiteral("--folder"), dir.path(), QStringLiteral("--from"),
-                  QStringLiteral("2026-12-14 09:10:00"), QStringLiteral("--to"),
-                  QStringLiteral("2026-12-14 09:10:45"), QStringLiteral("--do"),
-                  QStringLiteral("09:10:05 bj_play"), QStringLiteral("--set"),
-                  QStringLiteral("09:10:10 Memo1=各位同事上午好，现在播放一段通知。"),
-                  QStringLiteral("--do"), QStringLiteral("09:10:12 sb_jexu")});
+    const auto events = testsupport::rehearsalEvents(
+        {QStringLiteral("--folder"), dir.path(), QStringLiteral("--from"),
+         QStringLiteral("2026-12-14 09:10:00"), QStringLiteral("--to"),
+         QStringLiteral("2026-12-14 09:10:45"), QStringLiteral("--do"),
+         QStringLiteral("09:10:05 bj_play"), QStringLiteral("--set"),
+         QStringLiteral("09:10:10 Memo1=各位同事上午好，现在播放一段通知。"),
+         QStringLiteral("--do"), QStringLiteral("09:10:12 sb_jexu")});
     std::vector<QJsonObject> plays, volumes, readings;
     for (const auto& e : events) {
         const QString ev = e.value(QStringLiteral("ev")).toString();
@@ -108,13 +100,13 @@ TEST(BgmRehearsal, TheRandomOrderFollowsTheSeed) {
     copyTracks(dir.path());
     auto order = [&](const char* seed) {
         QStringList files;
-        for (const auto& e :
-             rehearse({QStringLiteral("--folder"), dir.path(), QStringLiteral("--from"),
-                       QStringLiteral("2026-12-14 09:10:00"), QStringLiteral("--to"),
-                       QStringLiteral("2026-12-14 09:13:00"), QStringLiteral("--seed"),
-                       QString::fromLatin1(seed), QStringLiteral("--set"),
-                       QStringLiteral("09:10:02 ComBox1=随机播放"), QStringLiteral("--do"),
-                       QStringLiteral("09:10:05 bj_play")}))
+        for (const auto& e : testsupport::rehearsalEvents(
+                 {QStringLiteral("--folder"), dir.path(), QStringLiteral("--from"),
+                  QStringLiteral("2026-12-14 09:10:00"), QStringLiteral("--to"),
+                  QStringLiteral("2026-12-14 09:13:00"), QStringLiteral("--seed"),
+                  QString::fromLatin1(seed), QStringLiteral("--set"),
+                  QStringLiteral("09:10:02 ComBox1=随机播放"), QStringLiteral("--do"),
+                  QStringLiteral("09:10:05 bj_play")}))
             if (e.value(QStringLiteral("ev")).toString() == QLatin1String("bgm.play"))
                 files << QFileInfo(e.value(QStringLiteral("file")).toString()).fileName();
         return files;

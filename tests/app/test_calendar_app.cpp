@@ -119,6 +119,47 @@ TEST_F(CalendarRehearsal, ASpecialDayRingsItsTimetableAndTheNextDayReturnsWithTh
     EXPECT_TRUE(text.contains(QStringLiteral("Season=2026-12-16"))) << text.toStdString();
 }
 
+// On a special day the bell grid rings the day's timetable, not the selector's: an entry added to
+// the selector's timetable leaves the day's bells as they are, one added to the day's timetable
+// rings the same morning.
+TEST_F(CalendarRehearsal, OnASpecialDayTheGridFollowsEditsOfTheDaysTimetableOnly) {
+    sql(
+        QStringLiteral("insert into holiday (\"date\", txt, mp3, remark, kind, scheduling) values "
+                       "('2026-12-15', 0, 0, '期末考试', 'special', '考试时间表');"));
+    const QString bell = QStringLiteral(SPEAKER_PROGRAM_DIR "/bells/tixing.wav");
+    QStringList script;
+    // Adds an entry NAME from START to END, every day, to the timetable open in the editor.
+    auto addEntry = [&](const QString& at, const QString& name, const QString& start,
+                        const QString& end) {
+        script << QStringLiteral("--set") << at + QStringLiteral(" fschplaymp3.edit1=") + name
+               << QStringLiteral("--set") << at + QStringLiteral(" fschplaymp3.TimeEdit1=") + start
+               << QStringLiteral("--set") << at + QStringLiteral(" fschplaymp3.TimeEdit2=") + end
+               << QStringLiteral("--do") << at + QStringLiteral(" fschplaymp3.btn_open")
+               << QStringLiteral("--file") << bell;
+        for (int day = 1; day <= 7; ++day)
+            script << QStringLiteral("--set")
+                   << at + QStringLiteral(" fschplaymp3.CheckBox%1=1").arg(day);
+        script << QStringLiteral("--do") << at + QStringLiteral(" fschplaymp3.Btn_add")
+               << QStringLiteral("--do") << at + QStringLiteral(" fschplaymp3.Btn_close");
+    };
+    script << QStringLiteral("--do") << QStringLiteral("08:40:00 SpeedButton6")
+           << QStringLiteral("--set") << QStringLiteral("08:40:01 Fscheduling.Comb1=夏季作息时间")
+           << QStringLiteral("--do") << QStringLiteral("08:40:02 Fscheduling.Btn_edit");
+    addEntry(QStringLiteral("08:40:03"), QStringLiteral("夏季新增"), QStringLiteral("08:50:00"),
+             QStringLiteral("08:50:05"));
+    script << QStringLiteral("--set") << QStringLiteral("08:41:00 Fscheduling.Comb1=考试时间表")
+           << QStringLiteral("--do") << QStringLiteral("08:41:01 Fscheduling.Btn_edit");
+    addEntry(QStringLiteral("08:41:02"), QStringLiteral("考试新增"), QStringLiteral("08:52:00"),
+             QStringLiteral("08:52:05"));
+    script << QStringLiteral("--do") << QStringLiteral("08:42:00 Fscheduling.Btn_close");
+    const auto events =
+        run(QStringLiteral("2026-12-15 08:39:00"), QStringLiteral("2026-12-15 09:01:00"), script);
+    EXPECT_EQ(of(events, "bell.start", "name"),
+              (QStringList{QStringLiteral("2026-12-15 08:50:01 预备铃"),
+                           QStringLiteral("2026-12-15 08:52:01 考试新增"),
+                           QStringLiteral("2026-12-15 09:00:01 开考铃")}));
+}
+
 // At 07:50 of a Sunday the make-up day is entered in the calendar window: the 08:00 bell of
 // Monday rings. A holiday calendar imported twice through the preview adds its dates once;
 // a file that is not one changes nothing.

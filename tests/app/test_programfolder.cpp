@@ -17,11 +17,6 @@ namespace {
 
 using testsupport::writeFile;
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 TEST(ProgramFolder, AFolderOfItsOwnIsTheExecutablesFolder) {
     QTemporaryDir exe, data;
     const app::ProgramFolder f = app::programFolder(exe.path(), data.path());
@@ -42,7 +37,7 @@ TEST(ProgramFolder, APackagedInstallationUsesTheUsersFolderAndNeverReplacesTheir
     EXPECT_TRUE(f.problem.isEmpty());
     EXPECT_EQ(f.copied,
               QStringList({QStringLiteral("bells/上课.wav"), QStringLiteral("draft.dat")}));
-    EXPECT_EQ(readAll(user.filePath(QStringLiteral("bells/上课.wav"))), "bell");
+    EXPECT_EQ(testsupport::contentsOf(user.filePath(QStringLiteral("bells/上课.wav"))), "bell");
     EXPECT_TRUE(QFileInfo(user.filePath(QStringLiteral("draft.dat"))).isWritable());
     // The folders an installation has, even while empty, as the installer makes them.
     for (const char* sub : {"books", "midfiles", "mp3files"})
@@ -55,7 +50,8 @@ TEST(ProgramFolder, APackagedInstallationUsesTheUsersFolderAndNeverReplacesTheir
     f = app::programFolder(exe.path(), data.path());
     EXPECT_EQ(f.copied,
               QStringList({QStringLiteral("bells/上课.wav"), QStringLiteral("help/index.html")}));
-    EXPECT_EQ(readAll(user.filePath(QStringLiteral("draft.dat"))), "the user's plans");
+    EXPECT_EQ(testsupport::contentsOf(user.filePath(QStringLiteral("draft.dat"))),
+              "the user's plans");
 }
 
 TEST(ProgramFolder, AUserFolderThatCannotBeMadeIsNamed) {

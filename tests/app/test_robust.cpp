@@ -3,10 +3,10 @@
 // at start-up with or without a backup to start from.
 #include "appfixture.h"
 #include "controls/ledfont.h"
+#include "platform/store/database.h"
 #include "sim/options.h"
 #include "sim/rehearsal.h"
 #include "speaker/app/mainwindow.h"
-#include "platform/store/database.h"
 #include "speaker/core/dm.h"
 #include "tests/support/fifo.h"
 #include "tests/support/files.h"
@@ -111,11 +111,6 @@ TEST_F(Robust, DatabaseWithoutTheBellTableSaysWhatIsWrong) {
     EXPECT_EQ(windows->f_speaker->LED3->text(), QStringLiteral("05"));
 }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void setModified(const QString& path, const QDateTime& when) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -168,7 +163,7 @@ TEST_P(DamagedDatabase, AnUnansweredStartRecoversFromTheNewestGoodBackup) {
     backupOf("draft20261213.mbk", day);
     garbageBackup("draft_newer_but_damaged.mbk", day.addSecs(3600));
     GetParam().apply(dataPath());
-    const QByteArray damaged = readAll(dataPath());
+    const QByteArray damaged = testsupport::readFile(dataPath());
 
     windows = app::createWindows(services);
     ASSERT_TRUE(windows);
@@ -185,7 +180,7 @@ TEST_P(DamagedDatabase, AnUnansweredStartRecoversFromTheNewestGoodBackup) {
     EXPECT_EQ(messages[0].value(QStringLiteral("answer")).toString(), QStringLiteral("timeout"));
 
     const QString aside = dataPath() + QStringLiteral(".damaged-20261214-095800");
-    EXPECT_EQ(readAll(aside), damaged);
+    EXPECT_EQ(testsupport::readFile(aside), damaged);
     const auto recovered = trace.events(QStringLiteral("db.recovered"));
     ASSERT_EQ(recovered.size(), 1u);
     EXPECT_EQ(recovered[0].value(QStringLiteral("file")).toString(),
@@ -201,16 +196,21 @@ TEST_P(DamagedDatabase, AnUnansweredStartRecoversFromTheNewestGoodBackup) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedDatabase,
-    ::testing::Values(
-        Damage{"Garbage",
-               [](const QString& p) { testsupport::writeFile(p, QByteArray(8192, 'z')); }},
-        Damage{"Empty", [](const QString& p) { testsupport::writeFile(p, {}); }},
-        Damage{"Truncated",
-               [](const QString& p) { testsupport::writeFile(p, readAll(p).left(1024)); }},
-        Damage{
-            "PageOverwritten",
-            [](const QString& p) { overwrite(p, readAll(p).size() / 2, QByteArray(2048, '\0')); }},
-        Damage{"TableMissing", [](const QString& p) { dropTable(p, "holiday"); }}),
+    ::testing::Values(Damage{"Garbage",
+                             [](const QString& p) {
+                                 testsupport::writeFile(p, QByteArray(8192, 'z'));
+                             }},
+                      Damage{"Empty", [](const QString& p) { testsupport::writeFile(p, {}); }},
+                      Damage{"Truncated",
+                             [](const QString& p) {
+                                 testsupport::writeFile(p, testsupport::readFile(p).left(1024));
+                             }},
+                      Damage{"PageOverwritten",
+                             [](const QString& p) {
+                                 overwrite(p, testsupport::readFile(p).size() / 2,
+                                           QByteArray(2048, '\0'));
+                             }},
+                      Damage{"TableMissing", [](const QString& p) { dropTable(p, "holiday"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Without a backup that passes the checks, or when the person at the screen declines, the
@@ -239,7 +239,7 @@ TEST_F(DamagedDatabase, WithoutAGoodBackupOrWhenDeclinedTheStartEndsAndTheFileSt
             EXPECT_EQ(prompter.shown().size(), 1u);
             EXPECT_TRUE(last.text.contains(QStringLiteral("没有可以还原的备份")));
         }
-        EXPECT_EQ(readAll(dataPath()), QByteArray(4096, 'z'));
+        EXPECT_EQ(testsupport::readFile(dataPath()), QByteArray(4096, 'z'));
         EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("draft.dat.damaged-*")}),
                   QStringList());
     }
@@ -262,8 +262,8 @@ TEST_F(LockedAtMidnight, TheDaysListsAreRebuiltWhileAnotherProgramHoldsTheLock) 
     const int bellRows = windows->f_speaker->SGrid2->model()->rowCount();
     ASSERT_GT(bellRows, 0);
     platform::Database other;
-    ASSERT_TRUE(other.open(services.programFile(QStringLiteral("draft.dat")),
-                           QStringLiteral("482604")));
+    ASSERT_TRUE(
+        other.open(services.programFile(QStringLiteral("draft.dat")), QStringLiteral("482604")));
     ASSERT_TRUE(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
     prompter.clearShown();
     clock.advance(5 * 60 * 1000);

@@ -4,6 +4,7 @@
 // files already written.
 
 #include "setupkit/payload.h"
+#include "tests/support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,11 +19,6 @@
 namespace {
 
 using setupkit::Payload;
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 std::vector<QJsonObject> events(const QByteArray& output, const QString& name) {
     std::vector<QJsonObject> found;
@@ -108,7 +104,8 @@ TEST_F(InstallerProgram, InstallsTheBuildsFilesAndTheInstalledProgramsRunFromThe
                                         : QStringLiteral(SPEAKER_PROGRAM_DIR "/")) +
                                e.path;
         const QString installed = QDir(target).filePath(e.path);
-        EXPECT_EQ(readAll(installed), readAll(source)) << e.path.toStdString();
+        EXPECT_EQ(testsupport::contentsOf(installed), testsupport::contentsOf(source))
+            << e.path.toStdString();
         EXPECT_EQ(QFileInfo(installed).isExecutable(), program) << e.path.toStdString();
     }
     for (const char* shipped :
@@ -127,7 +124,7 @@ TEST_F(InstallerProgram, InstallsTheBuildsFilesAndTheInstalledProgramsRunFromThe
     ASSERT_EQ(launchers.size(), 2);
     EXPECT_EQ(launchers[0].toString(), home() + QStringLiteral("/Desktop/Quilla.desktop"));
     for (const auto& l : launchers)
-        EXPECT_TRUE(QString::fromUtf8(readAll(l.toString())).contains(exec))
+        EXPECT_TRUE(QString::fromUtf8(testsupport::contentsOf(l.toString())).contains(exec))
             << l.toString().toStdString();
 
     // The installed programs need nothing of the build: every library they load is the system's.

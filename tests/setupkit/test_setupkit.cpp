@@ -30,11 +30,6 @@ namespace {
 
 using namespace setupkit;
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 using testsupport::writeFile;
 
 // Sources in a folder of their own, packed into an archive after a stand-in program.
@@ -82,7 +77,8 @@ TEST(SetupkitPayload, EveryFileIsWrittenByteForByteWithItsExecutableBitAndTheFol
     ASSERT_TRUE(r.ok) << r.failed.toStdString() << ": " << r.reason.toStdString();
     for (const PayloadSource& s : packed.sources) {
         const QString installed = QDir(target).filePath(s.path);
-        EXPECT_EQ(readAll(installed), readAll(s.source)) << s.path.toStdString();
+        EXPECT_EQ(testsupport::contentsOf(installed), testsupport::contentsOf(s.source))
+            << s.path.toStdString();
         EXPECT_EQ(QFileInfo(installed).isExecutable(), QFileInfo(s.source).isExecutable())
             << s.path.toStdString();
     }
@@ -126,19 +122,23 @@ TEST(SetupkitPayload, ASecondInstallationKeepsTheUsersDataUnlessAskedAndThenSets
 
     InstallResult r = install(*packed.payload, {root.path(), false, QStringLiteral("s1")}, {});
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(readAll(t.filePath(QStringLiteral("draft.dat"))), "the user's plans");
-    EXPECT_EQ(readAll(t.filePath(QStringLiteral("setinfo.ini"))), "[System]\nuser=1\n");
+    EXPECT_EQ(testsupport::contentsOf(t.filePath(QStringLiteral("draft.dat"))), "the user's plans");
+    EXPECT_EQ(testsupport::contentsOf(t.filePath(QStringLiteral("setinfo.ini"))),
+              "[System]\nuser=1\n");
     EXPECT_TRUE(r.kept.contains(QStringLiteral("draft.dat")));
     EXPECT_TRUE(r.kept.contains(QStringLiteral("setinfo.ini")));
     EXPECT_FALSE(r.written.contains(QStringLiteral("draft.dat")));
 
     r = install(*packed.payload, {root.path(), true, QStringLiteral("s2")}, {});
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(readAll(t.filePath(QStringLiteral("draft.dat"))), "initial database");
+    EXPECT_EQ(testsupport::contentsOf(t.filePath(QStringLiteral("draft.dat"))), "initial database");
     EXPECT_FALSE(QFileInfo::exists(t.filePath(QStringLiteral("setinfo.ini"))));
-    EXPECT_EQ(readAll(t.filePath(QStringLiteral("backup/draft-s2.dat"))), "the user's plans");
-    EXPECT_EQ(readAll(t.filePath(QStringLiteral("backup/setinfo-s2.ini"))), "[System]\nuser=1\n");
-    EXPECT_EQ(readAll(t.filePath(QStringLiteral("backup/draft-old.dat"))), "an older backup");
+    EXPECT_EQ(testsupport::contentsOf(t.filePath(QStringLiteral("backup/draft-s2.dat"))),
+              "the user's plans");
+    EXPECT_EQ(testsupport::contentsOf(t.filePath(QStringLiteral("backup/setinfo-s2.ini"))),
+              "[System]\nuser=1\n");
+    EXPECT_EQ(testsupport::contentsOf(t.filePath(QStringLiteral("backup/draft-old.dat"))),
+              "an older backup");
 }
 
 TEST(SetupkitPayload, AFileInTheWayStopsThereAndListsWhatWasWritten) {
@@ -253,7 +253,8 @@ TEST(SetupkitWindow, InstallsWithLaunchersThenStartsTheProgramAndLeavesWithoutAs
     const QString exec = QStringLiteral("Exec=\"%1/speaker\"").arg(target);
     for (const QString& folder : {w.home.desktop(), w.home.applications()}) {
         const QString launcher = QDir(folder).filePath(QStringLiteral("Quilla.desktop"));
-        EXPECT_TRUE(QString::fromUtf8(readAll(launcher)).contains(exec)) << launcher.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(testsupport::contentsOf(launcher)).contains(exec))
+            << launcher.toStdString();
     }
     EXPECT_TRUE(QFileInfo(QDir(w.home.desktop()).filePath(QStringLiteral("Quilla.desktop")))
                     .isExecutable());
@@ -325,14 +326,15 @@ TEST(SetupkitWindow, TheOverwriteQuestionComesBeforeAnythingIsWritten) {
     ASSERT_EQ(w.prompter.shown().size(), 1u);
     EXPECT_EQ(w.prompter.shown()[0].text, reinstallQuestion(false));
     EXPECT_TRUE(w.prompter.shown()[0].text.contains(QStringLiteral("保留不变")));
-    EXPECT_EQ(readAll(QDir(target).filePath(QStringLiteral("bells/上课 铃.wav"))),
+    EXPECT_EQ(testsupport::contentsOf(QDir(target).filePath(QStringLiteral("bells/上课 铃.wav"))),
               "changed by hand");
 
     w.prompter.queueAnswer(true);
     QSignalSpy finished(&again, &TForm1::finished);
     again.btnnextClick();
     ASSERT_TRUE(finished.wait(30000));
-    EXPECT_EQ(readAll(QDir(target).filePath(QStringLiteral("bells/上课 铃.wav"))), "RIFF bell");
+    EXPECT_EQ(testsupport::contentsOf(QDir(target).filePath(QStringLiteral("bells/上课 铃.wav"))),
+              "RIFF bell");
 }
 
 TEST(SetupkitWindow, AnEmptyPathARunningProgramAndLeavingEarlyAreAskedOrTold) {

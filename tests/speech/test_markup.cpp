@@ -11,14 +11,13 @@
 #include "speaker/speech/markup.h"
 #include "speaker/speech/segmenter.h"
 #include "speaker/speech/traditional.h"
+#include "tests/support/chinesetext.h"
 
 using speech::MarkList;
 
-namespace {
+using testsupport::q;
 
-QString q(const char16_t* s) {
-    return QString::fromUtf16(s);
-}
+namespace {
 
 // The pause table as a new installation holds it, plus what a test appends.
 class PauseTable : public ::testing::Test {

@@ -14,12 +14,9 @@
 #include "speaker/speech/readers.h"
 #include "speaker/speech/voicepanel.h"
 #include "speaker/speech/voices.h"
+#include "tests/support/chinesetext.h"
 
-namespace {
-QString q(const char16_t* s) {
-    return QString::fromUtf16(s);
-}
-}  // namespace
+using testsupport::q;
 
 TEST(KnownVoices, ThirtyEightRowsWithTenByteLabelsExceptTheShortRow) {
     const auto rows = speech::knownvoices();

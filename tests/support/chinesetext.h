@@ -5,6 +5,11 @@
 
 namespace testsupport {
 
+// A string literal written u"…" as a QString.
+inline QString q(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
+
 // `chars` characters of a school's morning notices, repeated as needed.
 inline QString chineseText(int chars) {
     const QString base = QStringLiteral(

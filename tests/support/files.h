@@ -29,6 +29,13 @@ inline QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The bytes of a file, or "<missing>" when it cannot be read: a missing file never equals an
+// empty one.
+inline QByteArray contentsOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 // Every file published while it lives fails at `step` with the system's error `code`, as on a
 // full disk or a read-only folder.
 class InjectedFailure {

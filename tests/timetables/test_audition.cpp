@@ -16,7 +16,7 @@
 namespace {
 
 using State = platform::AudioEngine::State;
-const QString kTable = QStringLiteral("试听表");
+const QString kAuditionTable = QStringLiteral("试听表");
 
 class Audition : public TimetablesTest {
 protected:
@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(audiotest::writeTone(bell, {}));
         music = services.programFile(QStringLiteral("music.wav"));
         ASSERT_TRUE(audiotest::writeTone(music, {10.0}));
-        editor->setSchname(kTable);
+        editor->setSchname(kAuditionTable);
         editor->FormShow();
         editor->show();
     }
@@ -39,7 +39,7 @@ protected:
         entries.setField("filepath", filepath);
         entries.setField("playtime", QStringLiteral("08:00:00"));
         entries.setField("endtime", QStringLiteral("08:00:30"));
-        entries.setField("scheduling", kTable);
+        entries.setField("scheduling", kAuditionTable);
         ASSERT_TRUE(entries.post());
     }
 
@@ -141,7 +141,7 @@ TEST_F(Audition, AnEntryWhoseFileIsMissingCanStillBeStored) {
     editor->statusPanel->setText(QStringLiteral("/nowhere/铃.wav"));
     editor->Btn_addClick();
     EXPECT_TRUE(messages().isEmpty());
-    EXPECT_EQ(entryCount(kTable), 1);
+    EXPECT_EQ(entryCount(kAuditionTable), 1);
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 namespace {
 
 using timetables::EntriesModel;
-const QString kSummer = QStringLiteral("夏季作息时间");
 const QString kTable = QStringLiteral("测试表");
 
 class EntryEditor : public TimetablesTest {

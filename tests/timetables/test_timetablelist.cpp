@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString kSummer = QStringLiteral("夏季作息时间");
 const QString kWinter = QStringLiteral("冬季作息时间");
 const QString kExam = QStringLiteral("考试时间表");
 

@@ -17,6 +17,9 @@
 
 #include <memory>
 
+// The summer timetable of a new installation.
+inline const QString kSummer = QStringLiteral("夏季作息时间");
+
 class TimetablesTest : public ::testing::Test {
 protected:
     TimetablesTest();
