@@ -43,10 +43,10 @@ on_pipewire() {
 # ThreadSanitizer first, so the run closes on ctest's summary of the sanitizer build.
 presets=(${SPEAKER_TEST_PRESETS:-tsan default asan})
 for preset in "${presets[@]}"; do
-  echo "== $preset build"
+  echo "== $preset build ($(date +%T))"
   cmake --preset "ci-$preset" >/dev/null
   cmake --build --preset "ci-$preset"
-  echo "== $preset tests"
+  echo "== $preset tests ($(date +%T))"
   case "$preset" in
     tsan)
       # The threaded tests only: the clock with its worker threads, the audio engine with its

@@ -5,6 +5,7 @@
 #include "speaker/core/dm.h"
 #include "tests/app/rehearse.h"
 #include "tests/platform/audio/fixtures.h"
+#include "tests/support/tablerows.h"
 
 #include "platform/prompter/prompter.h"
 
@@ -44,13 +45,15 @@ TEST(BellRehearsal, HandMadeTimetableRingsAtItsTimes) {
         platform::Database& db = dm->conn1();
         ASSERT_TRUE(db.exec(QStringLiteral(
             "INSERT INTO scheduling (id, scheduling) VALUES (20, '测试 ''铃声''')")));
-        ASSERT_TRUE(db.exec(QStringLiteral(
-            "INSERT INTO sch_det (name, filepath, playtime, endtime, Monday, Tuesday, Wednesday, "
-            "Thursday, Friday, Saturday, Sunday, dumpplay, playmodel, scheduling, weather, voice) "
-            "VALUES ('叮', 'my bells/ding.wav', '08:00:00', '08:00:20', -1,-1,-1,-1,-1,-1,-1, 0, "
-            "'单曲播放', '测试 ''铃声''', '全天侯', 80), "
-            "('循环', 'my bells/loop.wav', '08:01:00', '08:02:00', -1,-1,-1,-1,-1,-1,-1, -1, "
-            "'单曲播放', '测试 ''铃声''', '全天侯', 90)")));
+        const QString table = QStringLiteral("测试 '铃声'");
+        const QString single = QStringLiteral("单曲播放");
+        ASSERT_TRUE(db.exec(
+            testsupport::entrySql({QStringLiteral("叮"), QStringLiteral("my bells/ding.wav"),
+                                   QStringLiteral("08:00:00"), QStringLiteral("08:00:20"), false,
+                                   single, table, 80}) +
+            testsupport::entrySql({QStringLiteral("循环"), QStringLiteral("my bells/loop.wav"),
+                                   QStringLiteral("08:01:00"), QStringLiteral("08:02:00"), true,
+                                   single, table, 90})));
     }
     // The fourth timetable of the selector is ours.
     QFile ini(dir.filePath(QStringLiteral("setinfo.ini")));

@@ -5,6 +5,7 @@
 #include "sim/rehearsal.h"
 #include "speaker/core/dm.h"
 #include "tests/platform/audio/fixtures.h"
+#include "tests/support/tablerows.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,32 +16,12 @@
 
 namespace {
 
-QString flag(bool on) {
-    return on ? QStringLiteral("-1") : QStringLiteral("0");
-}
-
 QString field(const QJsonObject& e, const char* name) {
     return e.value(QString::fromLatin1(name)).toVariant().toString();
 }
 
-struct Entry {
-    QString name;
-    QString file;
-    QString start;
-    QString end;
-    bool loop = false;
-    QString model = QStringLiteral("单曲播放");
-};
-
-struct Plan {
-    int id;
-    QString start;
-    QString end;
-    bool music = false;
-    bool musicEnded = false;
-    int times = 1;
-    int textId = 1;
-};
+using Entry = testsupport::EntryRow;
+using Plan = testsupport::PlanRow;
 
 class Fidelity : public ::testing::Test {
 protected:
@@ -73,27 +54,9 @@ protected:
         ASSERT_TRUE(db.exec(text)) << db.errorText().toStdString();
     }
     // An entry of timetable T on every weekday, volume 80.
-    void add(const Entry& e) {
-        sql(QStringLiteral("insert into sch_det (name, filepath, playtime, endtime, Monday, "
-                           "Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday, dumpplay, "
-                           "playmodel, scheduling, weather, voice) values ('%1', '%2', '%3', "
-                           "'%4', -1,-1,-1,-1,-1,-1,-1, %5, '%6', 'T', '全天侯', 80)")
-                .arg(e.name, e.file, e.start, e.end, flag(e.loop), e.model));
-    }
+    void add(const Entry& e) { sql(testsupport::entrySql(e)); }
     // A plan on every weekday reading text 1.
-    void add(const Plan& p) {
-        sql(QStringLiteral(
-                "insert into draft (id, playtime, endtime, Monday, Tuesday, Wednesday, Thursday, "
-                "Friday, Saturday, Sunday, txtplay, isstop, dumpplay, stoptime, txttimes, "
-                "ttsvolume, musicvolume, rate, speaker, playmusic, musicended, textfileid) "
-                "values (%1, '%2', '%3', -1,-1,-1,-1,-1,-1,-1, -1, -1, 0, 0, %4, 95, 8, 0, '', "
-                "%5, %6, %7)")
-                .arg(p.id)
-                .arg(p.start, p.end)
-                .arg(p.times)
-                .arg(flag(p.music), flag(p.musicEnded))
-                .arg(p.textId));
-    }
+    void add(const Plan& p) { sql(testsupport::planSql(p)); }
     // The staged background tracks in the program folder's mp3files.
     void copyTracks() {
         const QDir from(QStringLiteral(SPEAKER_PROGRAM_DIR "/mp3files"));

@@ -7,6 +7,7 @@
 #include "sim/rehearsal.h"
 #include "speaker/core/dm.h"
 #include "tests/platform/audio/fixtures.h"
+#include "tests/support/tablerows.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,14 +47,16 @@ Rehearsed rehearseBells(const QTemporaryDir& dir, const char* ini) {
         EXPECT_TRUE(dm);
         if (!dm) return run;
         platform::Database& db = dm->conn1();
-        EXPECT_TRUE(db.exec(QStringLiteral(
-            "INSERT INTO scheduling (id, scheduling) VALUES (20, '响度'); "
-            "INSERT INTO sch_det (name, filepath, playtime, endtime, Monday, Tuesday, Wednesday, "
-            "Thursday, Friday, Saturday, Sunday, dumpplay, playmodel, scheduling, weather, voice) "
-            "VALUES ('响', 'loud.wav', '08:00:00', '08:00:20', -1,-1,-1,-1,-1,-1,-1, 0, "
-            "'单曲播放', '响度', '全天侯', 100), "
-            "('轻', 'quiet.wav', '08:00:30', '08:00:50', -1,-1,-1,-1,-1,-1,-1, 0, "
-            "'单曲播放', '响度', '全天侯', 100)")));
+        const QString table = QStringLiteral("响度");
+        const QString single = QStringLiteral("单曲播放");
+        EXPECT_TRUE(db.exec(
+            QStringLiteral("INSERT INTO scheduling (id, scheduling) VALUES (20, '响度'); ") +
+            testsupport::entrySql({QStringLiteral("响"), QStringLiteral("loud.wav"),
+                                   QStringLiteral("08:00:00"), QStringLiteral("08:00:20"), false,
+                                   single, table, 100}) +
+            testsupport::entrySql({QStringLiteral("轻"), QStringLiteral("quiet.wav"),
+                                   QStringLiteral("08:00:30"), QStringLiteral("08:00:50"), false,
+                                   single, table, 100})));
     }
     QFile file(dir.filePath(QStringLiteral("setinfo.ini")));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));

@@ -6,6 +6,7 @@
 #include "speaker/core/dm.h"
 #include "tests/platform/audio/fixtures.h"
 #include "tests/support/desktop.h"
+#include "tests/support/tablerows.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -186,16 +187,10 @@ TEST_F(ProcessExitTest, ABellAndAReadingPlayThroughTheSoundServerAtTheirTimes) {
             "delete from draft; delete from holiday; delete from textfile; delete from sch_det; "
             "delete from scheduling; insert into scheduling (id, scheduling) values (1, 'T'); "
             "insert into textfile (ID, title, content) values (1, 't', "
-            "'请各班班主任到会议室开会。'); "
-            "insert into sch_det (name, filepath, playtime, endtime, Monday, Tuesday, Wednesday, "
-            "Thursday, Friday, Saturday, Sunday, dumpplay, playmodel, scheduling, weather, voice) "
-            "values ('铃', 'bells/shangke.wav', '%1', '%2', -1,-1,-1,-1,-1,-1,-1, 0, '单曲播放', "
-            "'T', '全天侯', 80); "
-            "insert into draft (id, playtime, endtime, Monday, Tuesday, Wednesday, Thursday, "
-            "Friday, Saturday, Sunday, txtplay, isstop, dumpplay, stoptime, txttimes, ttsvolume, "
-            "musicvolume, rate, speaker, playmusic, musicended, textfileid) values (1, '%3', '%4', "
-            "-1,-1,-1,-1,-1,-1,-1, -1, -1, 0, 0, 1, 95, 8, 0, '', 0, 0, 1)")
-            .arg(at(bell), at(bell.addSecs(3)), at(plan), at(plan.addSecs(40))));
+            "'请各班班主任到会议室开会。'); ") +
+        testsupport::entrySql({QStringLiteral("铃"), QStringLiteral("bells/shangke.wav"), at(bell),
+                               at(bell.addSecs(3))}) +
+        testsupport::planSql({1, at(plan), at(plan.addSecs(40))}));
 
     QProcess speaker;
     speaker.setProcessEnvironment(env);
@@ -215,10 +210,12 @@ TEST_F(ProcessExitTest, ABellAndAReadingPlayThroughTheSoundServerAtTheirTimes) {
     for (const QJsonObject& e : events) {
         const QString name = e.value(QStringLiteral("ev")).toString();
         seen << name;
-        if (name == QLatin1String("volume"))
+        if (name == QLatin1String("volume")) {
             EXPECT_TRUE(e.value(QStringLiteral("set")).toBool()) << "the start volume was not set";
-        if (name == QLatin1String("bell.start"))
+        }
+        if (name == QLatin1String("bell.start")) {
             EXPECT_EQ(e.value(QStringLiteral("t")).toString().mid(11, 8), at(bell.addSecs(1)));
+        }
         if (name.endsWith(QLatin1String(".fail")))
             ADD_FAILURE() << QJsonDocument(e).toJson().toStdString();
     }
