@@ -1,26 +1,36 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, run and test.
-# Idempotent: packages already present are left alone.
+# Installs the Debian packages the project needs: to build and run the programs, or with
+# --tests also everything the test script uses (sound servers, a compositor, a browser, the
+# package checkers). Idempotent: packages already present are left alone.
+# Usage: install-deps.sh [--tests]
 set -euo pipefail
 
+# Building and running. No sound server: a desktop has its own (PipeWire or PulseAudio), and
+# installing the other one beside it would compete for the same socket at the next login.
 packages=(
   build-essential cmake pkg-config ninja-build git
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-httpserver-dev qt6-websockets-dev
-  libsqlcipher-dev sqlcipher
+  libsqlcipher-dev
   libsimpleini-dev
   libespeak-ng-dev espeak-ng
-  libsndfile1-dev libpulse-dev pulseaudio pulseaudio-utils libebur128-dev ffmpeg
+  libsndfile1-dev libpulse-dev libsoxr-dev
   libopencc-dev
   libxlsxwriter-dev
   libical-dev
-  lame sox libsoxr-dev antiword docx2txt zip
-  libgtest-dev libgmock-dev
-  xvfb xauth xdotool twm fonts-noto-cjk
-  pipewire pipewire-pulse wireplumber dbus-daemon
-  weston qt6-wayland
-  chromium chromium-driver python3-selenium faketime
-  lintian appstream desktop-file-utils xdg-user-dirs man-db
+  lame antiword docx2txt
+  fonts-noto-cjk qt6-wayland xdg-user-dirs
+  # Configuring the build also configures its tests and their loudness reference.
+  libgtest-dev libgmock-dev libebur128-dev
 )
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(
+    sqlcipher ffmpeg sox zip
+    pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon
+    xvfb xauth xdotool twm weston
+    chromium chromium-driver python3-selenium faketime
+    lintian appstream desktop-file-utils man-db
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

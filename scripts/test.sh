@@ -8,7 +8,7 @@
 # program's cases in a few processes rather than one per case.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --tests
 export QT_QPA_PLATFORM=offscreen
 # End-to-end audio tests play into a PulseAudio null sink; start one if none answers.
 if [ -f scripts/start-test-pulse.sh ]; then
