@@ -97,16 +97,14 @@ long long frameOf(const audiotest::Sound& mix, const QJsonObject& event) {
     return QTime(7, 59, 55).msecsTo(t) * mix.rate / 1000;
 }
 
-// Integrated loudness of the mix from one event to another (or for four seconds).
-double loudnessBetween(const audiotest::Sound& mix, const QJsonObject& start,
-                       const QJsonObject* end = nullptr) {
+// Loudness and true peak of the mix from one event to another (or for four seconds).
+platform::LoudnessMeasure measureBetween(const audiotest::Sound& mix, const QJsonObject& start,
+                                         const QJsonObject* end = nullptr) {
     const long long from = frameOf(mix, start) + mix.rate / 5;
     const long long to = end ? frameOf(mix, *end) : from + 4 * mix.rate;
     platform::LoudnessMeter meter(mix.rate, mix.channels);
     meter.add(mix.samples.data() + from * mix.channels, std::size_t(to - from));
-    const platform::LoudnessMeasure m = meter.result();
-    EXPECT_LE(m.truePeak, platform::kPeakCeilingDbtp + 0.05);
-    return m.lufs;
+    return meter.result();
 }
 
 }  // namespace
@@ -136,19 +134,28 @@ TEST(LoudnessRehearsal, BellsTwentyFourDecibelsApartSoundAlikeWhenOnAndAsBeforeW
         EXPECT_NEAR(run.plays[1].value("lufs").toDouble(), -30, 0.1);
         EXPECT_NEAR(run.plays[0].value("gain").toDouble(), c.loudGain, 0.1);
         EXPECT_NEAR(run.plays[1].value("gain").toDouble(), c.quietGain, 0.1);
-        const double loud = loudnessBetween(run.mix, run.plays[0]);
-        const double quiet = loudnessBetween(run.mix, run.plays[1]);
+        const bool even = c.loudGain != 0;
+        const platform::LoudnessMeasure loudPart = measureBetween(run.mix, run.plays[0]);
+        const platform::LoudnessMeasure quietPart = measureBetween(run.mix, run.plays[1]);
+        const double loud = loudPart.lufs;
+        const double quiet = quietPart.lufs;
         EXPECT_NEAR(loud, c.loudLufs, 0.5);
         EXPECT_NEAR(quiet, c.quietLufs, 0.5);
-        if (c.loudGain != 0) {
+        if (even) {
             EXPECT_LT(std::abs(loud - quiet), 1.0);
         }
         // The voice: at the target plus the offset (2 LU) when on; each segment reports the
         // gain as measured on the speech before it.
         ASSERT_GE(run.segments.size(), 2u);
         ASSERT_EQ(run.readingEnds.size(), 1u);
-        const double speech = loudnessBetween(run.mix, run.segments.front(), &run.readingEnds[0]);
-        if (c.loudGain != 0) {
+        const platform::LoudnessMeasure speechPart =
+            measureBetween(run.mix, run.segments.front(), &run.readingEnds[0]);
+        const double speech = speechPart.lufs;
+        // The ceiling of -1 dBTP is part of the even loudness; with it off the voice at full
+        // volume keeps whatever peak the synthesiser gives it.
+        if (even) {
+            for (const auto& part : {loudPart, quietPart, speechPart})
+                EXPECT_LE(part.truePeak, platform::kPeakCeilingDbtp + 0.05);
             EXPECT_NEAR(speech, -18, 1.0);
             EXPECT_TRUE(run.segments.back().value("gain").isDouble());
         } else {
