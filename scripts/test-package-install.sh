@@ -34,7 +34,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Errors fail; the warnings left are listed in the README.
+# Errors fail. Warnings are shown; the README says which ones remain (none at present).
 lintian_clean() {
   lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1
   cat "$work/lintian.txt"
