@@ -1,43 +1,54 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the threaded tests under ThreadSanitizer; the normal
 # build of the programs with a short rehearsal of its program folder, a start under a Wayland
-# compositor and a step of the real clock; the end-to-end sound tests against PipeWire's
-# PulseAudio server; and every unit test under AddressSanitizer and UndefinedBehaviorSanitizer
-# (the sound tests there against PulseAudio). Its builds are the presets ci-tsan, ci-default and
-# ci-asan (precompiled headers and batches, as they start from nothing); ci-asan runs each test
+# compositor and a step of the real clock; and every unit test under AddressSanitizer and
+# UndefinedBehaviorSanitizer, with the end-to-end sound tests against PulseAudio and again against
+# PipeWire, which today's desktops use. Its builds are the presets ci-tsan, ci-default and ci-asan
+# (precompiled headers and batches, as they start from nothing); ci-asan runs each test
 # program's cases in a few processes rather than one per case.
+#
+# Work that mostly waits runs beside work that keeps the processors busy, which yields to it
+# (nice): the packages only the tests use are installed while the first build compiles, the
+# rehearsals of the normal build run while the sanitizer build compiles, and ctest runs the
+# cases that wait on a sound server or on the real clock beside the others.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh --tests
+mkdir -p build
+bash scripts/install-deps.sh
+bash scripts/install-deps.sh --tests >build/install-tests.log 2>&1 &
+test_packages=$!
 export QT_QPA_PLATFORM=offscreen
-# End-to-end audio tests play into a PulseAudio null sink; start one if none answers.
-if [ -f scripts/start-test-pulse.sh ]; then
-  bash scripts/start-test-pulse.sh || echo "no PulseAudio test server: end-to-end audio tests will skip"
-fi
-# The end-to-end sound tests (a tone heard on the monitor, the sink volume, the channel, the
-# recorder, a server restart, the real program with a bell and a reading, started and ended)
-# run with every test against PulseAudio, and once more against PipeWire, which today's
-# desktops use: ctest's entries labelled "sound" hold just those cases.
-on_pipewire() {
-  if ! command -v pipewire-pulse >/dev/null; then
-    echo "PipeWire is not installed: its sound tests are not run" >&2
+
+# Waits for the packages of the tests (once), then makes sure a PulseAudio test server answers.
+test_packages_ready() {
+  [ -n "$test_packages" ] || return 0
+  local status=0
+  wait "$test_packages" || status=$?
+  test_packages=
+  if [ "$status" -ne 0 ]; then
+    cat build/install-tests.log
+    echo "installing the packages of the tests failed (status $status)" >&2
     return 1
   fi
-  local dir status=0 i
-  dir=$(mktemp -d)
-  setsid bash scripts/start-test-pipewire.sh "$dir/server" out &
-  local server=$!
-  for i in $(seq 1 100); do
-    PULSE_SERVER=unix:$dir/server/pulse/native pactl info 2>/dev/null |
-      grep -q "Default Sink: out" && break
-    sleep 0.1
-  done
-  PULSE_SERVER=unix:$dir/server/pulse/native SPEAKER_TEST_PIPEWIRE=$PWD/scripts/start-test-pipewire.sh \
-    "$@" || status=$?
-  # The server ends by this signal, so its status is not a failure of the run.
-  kill -- -"$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
-  rm -rf "$dir"
+  bash scripts/start-test-pulse.sh || echo "no PulseAudio test server: end-to-end audio tests will skip"
+}
+
+# The rehearsals of the normal build's program folder: the main window must come up and the
+# program end cleanly; the real program as a native Wayland client under a headless compositor;
+# the real clock stepped from outside (libfaketime) while a rehearsal runs on it.
+rehearsals=
+rehearse_default() {
+  bash scripts/smoke-sim.sh build/ci-default &&
+    bash scripts/smoke-wayland.sh build/ci-default &&
+    bash scripts/smoke-faketime.sh build/ci-default
+}
+rehearsals_done() {
+  [ -n "$rehearsals" ] || return 0
+  local status=0
+  wait "$rehearsals" || status=$?
+  rehearsals=
+  echo "== default rehearsals ($(date +%T))"
+  cat build/rehearsals.log
   return "$status"
 }
 
@@ -46,7 +57,9 @@ presets=(${SPEAKER_TEST_PRESETS:-tsan default asan})
 for preset in "${presets[@]}"; do
   echo "== $preset build ($(date +%T))"
   cmake --preset "ci-$preset" >/dev/null
-  cmake --build --preset "ci-$preset"
+  nice -n 10 cmake --build --preset "ci-$preset"
+  rehearsals_done
+  test_packages_ready
   echo "== $preset tests ($(date +%T))"
   case "$preset" in
     tsan)
@@ -62,22 +75,18 @@ for preset in "${presets[@]}"; do
       unset TSAN_OPTIONS
       ;;
     default)
-      # The unit tests run in the sanitizer build; here the staged program folder is rehearsed
-      # briefly on a copy: the main window must come up and the program end cleanly.
-      bash scripts/smoke-sim.sh build/ci-default
-      # The real program as a native Wayland client under a headless compositor.
-      bash scripts/smoke-wayland.sh build/ci-default
-      # The real clock stepped from outside (libfaketime) while a rehearsal runs on it.
-      bash scripts/smoke-faketime.sh build/ci-default
+      # The unit tests run in the sanitizer build; the rehearsals run beside the next build.
+      rehearse_default >build/rehearsals.log 2>&1 &
+      rehearsals=$!
       ;;
     asan)
-      echo "== sound tests against PipeWire"
-      on_pipewire ctest --preset ci-asan -j2 -L sound
-      echo "== every test"
-      ctest --preset ci-asan -j2 -LE sound
+      # One slot of resource "processors" per core for the cases that keep one busy, and one
+      # job more for the cases that wait (labels sound and realtime).
+      ctest --preset ci-asan -j"$(($(nproc) + 1))"
       ;;
     *)
       ctest --preset "ci-$preset" -j2
       ;;
   esac
 done
+rehearsals_done
