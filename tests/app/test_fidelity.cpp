@@ -344,7 +344,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A few seconds of a day run twice: on the real clock (--real, from now) and on the virtual
 // clock over the same wall times. From the scenario's start on (the real program's start-up
 // takes its time before it), both give the same events in the same order, at times within
-// 200 ms. The times of a scenario are seconds after its start.
+// 200 ms. The times of a scenario are seconds after its start. Actions of one second run one
+// after the other, so an action that opens a window or a box (a few hundred milliseconds under
+// the sanitizers on a busy machine) is the last of its second.
 class RealAndVirtual : public Fidelity {
 protected:
     static constexpr int kLeadSeconds = 10;
@@ -447,7 +449,7 @@ private:
 TEST_F(RealAndVirtual, BellsPausedAndResumedBeforeAnEntry) {
     add(Entry{QStringLiteral("叮"), QStringLiteral("bells/short.wav"), at(4), at(8)});
     runBoth(10,
-            {{1, "--do", "ToolButton2"}, {1, "--do", "ToolButton5"}, {2, "--do", "ToolButton5"}});
+            {{1, "--do", "ToolButton2"}, {2, "--do", "ToolButton5"}, {3, "--do", "ToolButton5"}});
     EXPECT_EQ(lines(virtuals, kBellsAndPlans),
               (QStringList{"bell.start " + at(5) + " 1", "bell.stop " + at(8) + " 1 window"}));
 }
@@ -465,9 +467,9 @@ TEST_F(RealAndVirtual, TodaysHolidayRemovedBeforeAnEntry) {
 TEST_F(RealAndVirtual, TheTimetableShiftedEarlierOntoTheNextSeconds) {
     add(Entry{QStringLiteral("叮"), QStringLiteral("bells/short.wav"), at(64), at(68)});
     runBoth(10, {{1, "--do", "N_shifttimes"},
-                 {1, "--set", "fchangtime.Comb1=0"},
-                 {1, "--set", "fchangtime.SpinEdit1=1"},
-                 {2, "--do", "fchangtime.Button1"}});
+                 {2, "--set", "fchangtime.Comb1=0"},
+                 {2, "--set", "fchangtime.SpinEdit1=1"},
+                 {3, "--do", "fchangtime.Button1"}});
     EXPECT_EQ(lines(virtuals, kBellsAndPlans),
               (QStringList{"bell.start " + at(5) + " 1", "bell.stop " + at(8) + " 1 window"}));
 }
@@ -477,17 +479,17 @@ TEST_F(RealAndVirtual, TheTimetableShiftedEarlierOntoTheNextSeconds) {
 // entry must reach today's grid when it is stored.
 TEST_F(RealAndVirtual, AnEntryAddedAFewSecondsAhead) {
     std::vector<Step> steps{{1, "--do", "N_addentry"},
-                            {1, "--set", "fschplaymp3.edit1=叮"},
-                            {1, "--set", "fschplaymp3.TimeEdit1=" + at(4)},
-                            {1, "--set", "fschplaymp3.TimeEdit2=" + at(8)},
-                            {2, "--do", "fschplaymp3.btn_open"}};
+                            {2, "--set", "fschplaymp3.edit1=叮"},
+                            {2, "--set", "fschplaymp3.TimeEdit1=" + at(6)},
+                            {2, "--set", "fschplaymp3.TimeEdit2=" + at(10)},
+                            {3, "--do", "fschplaymp3.btn_open"}};
     for (int day = 1; day <= 7; ++day)
-        steps.push_back({2, "--set", QStringLiteral("fschplaymp3.CheckBox%1=1").arg(day)});
-    steps.push_back({3, "--do", "fschplaymp3.Btn_add"});
-    steps.push_back({9, "--do", "fschplaymp3.Btn_close"});
-    runBoth(10, steps, {QStringLiteral("bells/short.wav")});
+        steps.push_back({4, "--set", QStringLiteral("fschplaymp3.CheckBox%1=1").arg(day)});
+    steps.push_back({5, "--do", "fschplaymp3.Btn_add"});
+    steps.push_back({11, "--do", "fschplaymp3.Btn_close"});
+    runBoth(12, steps, {QStringLiteral("bells/short.wav")});
     EXPECT_EQ(lines(virtuals, kBellsAndPlans),
-              (QStringList{"bell.start " + at(5) + " 1", "bell.stop " + at(8) + " 1 window"}));
+              (QStringList{"bell.start " + at(7) + " 1", "bell.stop " + at(10) + " 1 window"}));
 }
 
 TEST_F(RealAndVirtual, AnAnnouncementSwitchedOnForTheNextSeconds) {
@@ -495,8 +497,8 @@ TEST_F(RealAndVirtual, AnAnnouncementSwitchedOnForTheNextSeconds) {
                        "id=(select min(id) from telltime)")
             .arg(at(4)));
     runBoth(8, {{1, "--do", "N64"},
-                {1, "--set", "Fmodifytelltime.DBGrid1=0,3=on"},
-                {2, "--do", "Fmodifytelltime.BtnSave"}});
+                {2, "--set", "Fmodifytelltime.DBGrid1=0,3=on"},
+                {3, "--do", "Fmodifytelltime.BtnSave"}});
     // The chime comes first, then the announcement.
     QStringList announced;
     for (const QJsonObject& e : virtuals)
