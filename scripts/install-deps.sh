@@ -8,7 +8,7 @@ set -euo pipefail
 # Building and running. No sound server: a desktop has its own (PipeWire or PulseAudio), and
 # installing the other one beside it would compete for the same socket at the next login.
 packages=(
-  build-essential cmake pkg-config ninja-build git
+  build-essential cmake pkg-config ninja-build git mold
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-httpserver-dev qt6-websockets-dev
   libsqlcipher-dev
   libsimpleini-dev

@@ -4,12 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-# A first build starts from nothing: precompiled headers and sources compiled in batches make
-# it about twice as fast. A build folder that exists keeps the choices it was made with.
+# A first build starts from nothing: precompiled headers, sources compiled in batches and the
+# mold linker make it about twice as fast. A build folder that exists keeps the choices it was
+# made with.
 if [ -f build/default/CMakeCache.txt ]; then
   cmake --preset default >/dev/null
 else
-  cmake --preset default -DSPEAKER_PRECOMPILED_HEADERS=ON -DSPEAKER_UNITY_BUILD=ON >/dev/null
+  cmake --preset default -DSPEAKER_PRECOMPILED_HEADERS=ON -DSPEAKER_UNITY_BUILD=ON \
+    -DSPEAKER_LINK_WITH_MOLD=ON >/dev/null
 fi
 cmake --build --preset default --target program_folder
 exec build/default/program/speaker
