@@ -70,3 +70,5 @@ void Converter::onFileDone(const FileResult& result) {
 }
 
 }  // namespace audioconv
+
+#include "moc_converter.cpp"

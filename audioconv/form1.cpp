@@ -161,3 +161,5 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 }  // namespace audioconv
+
+#include "moc_form1.cpp"

@@ -84,7 +84,9 @@ endfunction()
 # 185 s of the test script's compile time went to such empty sources). A target none of whose
 # sources, nor the headers of the same name beside them, declares anything for moc goes without.
 # The scripts configure before each build with precompiled headers; a Q_OBJECT added later to
-# such a target needs a new configure (the link says so: an undefined vtable).
+# such a target needs a new configure (the link says so: an undefined vtable). The sources
+# include moc's output for their header (#include "moc_NAME.cpp"), so it is compiled in their
+# batch and the target's own moc source stays empty: that one goes without the header.
 function(speaker_automoc_where_needed dir)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(t IN LISTS targets)
@@ -123,6 +125,10 @@ function(speaker_automoc_where_needed dir)
         endforeach()
         if(NOT needed)
             set_target_properties(${t} PROPERTIES AUTOMOC OFF)
+        else()
+            get_target_property(binary_dir ${t} BINARY_DIR)
+            set_source_files_properties(${binary_dir}/${t}_autogen/mocs_compilation.cpp
+                TARGET_DIRECTORY ${t} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
         endif()
     endforeach()
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)

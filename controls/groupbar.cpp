@@ -30,3 +30,5 @@ void TGroupBarGroup::setOpened(bool on) {
     body_->setVisible(on);
     emit openedChanged(on);
 }
+
+#include "moc_groupbar.cpp"

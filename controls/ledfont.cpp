@@ -263,3 +263,5 @@ void TLEDFontNum::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit doubleClicked();
     event->accept();
 }
+
+#include "moc_ledfont.cpp"

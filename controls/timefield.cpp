@@ -173,3 +173,5 @@ void TimeField::focusOutEvent(QFocusEvent* event) {
 }
 
 }  // namespace controls
+
+#include "moc_timefield.cpp"

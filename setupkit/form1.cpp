@@ -299,3 +299,5 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 }  // namespace setupkit
+
+#include "moc_form1.cpp"

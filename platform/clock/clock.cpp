@@ -246,3 +246,5 @@ void Timer::singleShot(Clock& clock, int ms, QObject* context, std::function<voi
 }
 
 }  // namespace platform
+
+#include "moc_clock.cpp"

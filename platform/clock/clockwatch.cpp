@@ -65,3 +65,5 @@ void ClockWatch::check() {
 }
 
 }  // namespace platform
+
+#include "moc_clockwatch.cpp"

@@ -63,3 +63,5 @@ bool RecordingPowerControl::powerOff(QString* error) {
 }  // namespace platform
 
 #include "power.moc"
+
+#include "moc_power.cpp"

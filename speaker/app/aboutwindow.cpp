@@ -43,3 +43,5 @@ Tf_about::Tf_about(QWidget* parent) : QDialog(parent) {
 }
 
 }  // namespace app
+
+#include "moc_aboutwindow.cpp"

@@ -34,3 +34,5 @@ void Tf_help::showFile(const QString& path) {
 }
 
 }  // namespace app
+
+#include "moc_helpwindow.cpp"

@@ -828,3 +828,5 @@ void Tf_speaker::TabSheet3Show() {
 }
 
 }  // namespace app
+
+#include "moc_mainwindow.cpp"

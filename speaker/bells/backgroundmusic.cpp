@@ -395,3 +395,5 @@ void BackgroundMusic::wakeFader() {
 }
 
 }  // namespace bells
+
+#include "moc_backgroundmusic.cpp"

@@ -65,3 +65,5 @@ ChannelBar::ChannelBar(QWidget* parent) : QWidget(parent) {
 }
 
 }  // namespace bells
+
+#include "moc_channelbar.cpp"

@@ -111,3 +111,5 @@ LibraryPages::LibraryPages(QWidget* parent) : QTabWidget(parent) {
 }
 
 }  // namespace bells
+
+#include "moc_librarypages.cpp"

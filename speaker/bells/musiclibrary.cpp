@@ -539,3 +539,5 @@ void MusicLibrary::Timer2Timer() {
 }
 
 }  // namespace bells
+
+#include "moc_musiclibrary.cpp"

@@ -323,3 +323,5 @@ QString PlaybackChannel::progressText(int position, int length) {
 }
 
 }  // namespace bells
+
+#include "moc_playbackchannel.cpp"

@@ -189,3 +189,5 @@ QVariant BellGrid::headerData(int section, Qt::Orientation orientation, int role
 }
 
 }  // namespace bellschedule
+
+#include "moc_bellgrid.cpp"

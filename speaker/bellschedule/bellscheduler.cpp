@@ -669,3 +669,5 @@ void BellScheduler::openTempEdit() {
 }
 
 }  // namespace bellschedule
+
+#include "moc_bellscheduler.cpp"

@@ -82,3 +82,5 @@ void Tfchangtime::Button1Click() {
 }
 
 }  // namespace bellschedule
+
+#include "moc_fchangtime.cpp"

@@ -183,3 +183,5 @@ void Tftmptime::done(int result) {
 }
 
 }  // namespace bellschedule
+
+#include "moc_ftmptime.cpp"

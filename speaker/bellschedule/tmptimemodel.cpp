@@ -11,3 +11,5 @@ TmpTimeModel::TmpTimeModel(core::Dataset& copy, platform::Prompter& prompter, QO
 }
 
 }  // namespace bellschedule
+
+#include "moc_tmptimemodel.cpp"

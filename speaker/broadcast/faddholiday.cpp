@@ -81,3 +81,5 @@ void Tfaddholiday::BitBtn1Click() {
 }
 
 }  // namespace broadcast
+
+#include "moc_faddholiday.cpp"

@@ -351,3 +351,5 @@ void Fcalendar::colourMonth() {
 }
 
 }  // namespace broadcast
+
+#include "moc_fcalendar.cpp"

@@ -159,3 +159,5 @@ void Fimportics::btnCancelClick() {
 }
 
 }  // namespace broadcast
+
+#include "moc_fimportics.cpp"

@@ -172,3 +172,5 @@ DayPlan HolidayList::dayOf(const QDate& day) const {
 }
 
 }  // namespace broadcast
+
+#include "moc_holidays.cpp"

@@ -430,3 +430,5 @@ void TextScheduler::playplan(int id) {
 }
 
 }  // namespace broadcast
+
+#include "moc_textscheduler.cpp"

@@ -127,3 +127,5 @@ QVariant TodayList::headerData(int section, Qt::Orientation orientation, int rol
 }
 
 }  // namespace broadcast
+
+#include "moc_todaylist.cpp"

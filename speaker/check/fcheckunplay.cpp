@@ -157,3 +157,5 @@ void TFcheckunplay::showWarnings() {
 }
 
 }  // namespace check
+
+#include "moc_fcheckunplay.cpp"

@@ -499,3 +499,5 @@ Qt::ItemFlags Dataset::flags(const QModelIndex& index) const {
 }
 
 }  // namespace core
+
+#include "moc_dataset.cpp"

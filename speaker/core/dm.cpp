@@ -329,3 +329,5 @@ bool DM::checkEntry(Dataset& ds) {
 }
 
 }  // namespace core
+
+#include "moc_dm.cpp"

@@ -286,3 +286,5 @@ void bindCursor(QTableView* view, FieldColumns* model) {
 }
 
 }  // namespace core
+
+#include "moc_fieldcolumns.cpp"

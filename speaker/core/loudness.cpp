@@ -263,3 +263,5 @@ QString LoudnessLibrary::describe(const QString& path) const {
 }
 
 }  // namespace core
+
+#include "moc_loudness.cpp"

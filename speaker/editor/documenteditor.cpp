@@ -400,3 +400,5 @@ void DocumentEditor::SB_bottClick() {
 }
 
 }  // namespace editor
+
+#include "moc_documenteditor.cpp"

@@ -146,3 +146,5 @@ QDateEdit* addDayChooser(QBoxLayout* row, QWidget* parent) {
 }
 
 }  // namespace asrun
+
+#include "moc_asruntable.cpp"

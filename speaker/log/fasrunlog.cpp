@@ -113,3 +113,5 @@ void Fasrunlog::exportShown() {
 }
 
 }  // namespace asrun
+
+#include "moc_fasrunlog.cpp"

@@ -298,3 +298,5 @@ void Fpreview::startPreview() {
 }
 
 }  // namespace asrun
+
+#include "moc_fpreview.cpp"

@@ -673,3 +673,5 @@ bool Tfschreader::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace plans
+
+#include "moc_fschreader.cpp"

@@ -121,3 +121,5 @@ void PlanCommands::N1Click() {
 }
 
 }  // namespace plans
+
+#include "moc_plancommands.cpp"

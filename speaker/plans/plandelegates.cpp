@@ -96,3 +96,5 @@ QSize ButtonCellDelegate::sizeHint(const QStyleOptionViewItem& option,
 }
 
 }  // namespace plans
+
+#include "moc_plandelegates.cpp"

@@ -110,3 +110,5 @@ std::unique_ptr<TValueDialog> makeInsertVoice() {
 }
 
 }  // namespace plans
+
+#include "moc_smalldialogs.cpp"

@@ -353,3 +353,5 @@ void TFrecunit1::done(int result) {
 }
 
 }  // namespace recorder
+
+#include "moc_frecunit1.cpp"

@@ -245,3 +245,5 @@ SaveOutcome saveRecording(const QByteArray& wav, const QString& target, SaveForm
 }
 
 }  // namespace recorder
+
+#include "moc_recorder.cpp"

@@ -162,3 +162,5 @@ bool RemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
 void RemoteServer::missingHandler(const QHttpServerRequest&, QTcpSocket*) {}
 
 }  // namespace remote
+
+#include "moc_remoteserver.cpp"

@@ -118,3 +118,5 @@ int typePassword(Tf_password& dialog, const QString& text) {
 }
 
 }  // namespace services
+
+#include "moc_password.cpp"

@@ -258,3 +258,5 @@ void Tf_sch::BitBtn2Click() {
 }
 
 }  // namespace services
+
+#include "moc_shutdown.cpp"

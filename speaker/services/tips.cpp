@@ -76,3 +76,5 @@ void Tfreminder::showCurrent() {
 }
 
 }  // namespace services
+
+#include "moc_tips.cpp"

@@ -75,3 +75,5 @@ bool TFcycleread::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace speech
+
+#include "moc_fcycleread.cpp"

@@ -174,3 +174,5 @@ void TFttsinstall::BitBtn5Click() {
 }
 
 }  // namespace speech
+
+#include "moc_fttsinstall.cpp"

@@ -360,3 +360,5 @@ void ManualReading::SB_stopClick() {
 }
 
 }  // namespace speech
+
+#include "moc_manualreading.cpp"

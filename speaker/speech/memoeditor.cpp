@@ -138,3 +138,5 @@ void MemoEditor::enableToolbar() {
 }
 
 }  // namespace speech
+
+#include "moc_memoeditor.cpp"

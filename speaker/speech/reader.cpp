@@ -73,3 +73,5 @@ void Reader::start(Tts::Mode mode) {
 }
 
 }  // namespace speech
+
+#include "moc_reader.cpp"

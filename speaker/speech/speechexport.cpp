@@ -198,3 +198,5 @@ void SpeechExport::done(const ExportResult& result, const ExportRequest& request
 }
 
 }  // namespace speech
+
+#include "moc_speechexport.cpp"

@@ -220,3 +220,5 @@ bool Tts::speakSegment(const QString& raw, int pauseMs, bool speakBlank) {
 }
 
 }  // namespace speech
+
+#include "moc_tts.cpp"

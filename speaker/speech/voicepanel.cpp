@@ -84,3 +84,5 @@ void VoicePanel::volumeChanged(int value) {
 }
 
 }  // namespace speech
+
+#include "moc_voicepanel.cpp"

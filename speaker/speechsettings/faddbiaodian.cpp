@@ -66,3 +66,5 @@ void TFaddbiaodian::BitBtn1Click() {
 }
 
 }  // namespace speechsettings
+
+#include "moc_faddbiaodian.cpp"

@@ -110,3 +110,5 @@ void Tfdateformat::done(int result) {
 }
 
 }  // namespace speechsettings
+
+#include "moc_fdateformat.cpp"

@@ -209,3 +209,5 @@ void TFdelaytime::N2Click() {
 }
 
 }  // namespace speechsettings
+
+#include "moc_fdelaytime.cpp"

@@ -40,3 +40,5 @@ QString TellTimeGrid::cell(int row, int column) const {
 }
 
 }  // namespace timeann
+
+#include "moc_timeann.cpp"

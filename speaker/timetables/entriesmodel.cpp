@@ -153,3 +153,5 @@ void bindGrid(QTableView* view, EntriesModel* model, bool wholeRows) {
 }
 
 }  // namespace timetables
+
+#include "moc_entriesmodel.cpp"

@@ -170,3 +170,5 @@ void TFscheduling::deleteRowClick() {
 }
 
 }  // namespace timetables
+
+#include "moc_timetables.cpp"
