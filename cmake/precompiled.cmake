@@ -79,53 +79,16 @@ function(speaker_reuse_pch dir program_holder tests_holder)
     endforeach()
 endfunction()
 
-# AUTOMOC gives every target a source of moc's output even when it is empty, and with a
-# precompiled header even that empty source loads the 200 MB header (3 s under the sanitizers:
-# 185 s of the test script's compile time went to such empty sources). A target none of whose
-# sources, nor the headers of the same name beside them, declares anything for moc goes without.
-# The scripts configure before each build with precompiled headers; a Q_OBJECT added later to
-# such a target needs a new configure (the link says so: an undefined vtable). The sources
-# include moc's output for their header (#include "moc_NAME.cpp"), so it is compiled in their
-# batch and the target's own moc source stays empty: that one goes without the header.
-function(speaker_automoc_where_needed dir)
+# AUTOMOC gives every target a source of moc's output, and the sources include moc's output for
+# their header (#include "moc_NAME.cpp"), so it is compiled in their batch: that target source is
+# then empty. With the precompiled header even an empty source loads the 200 MB header (3 s under
+# the sanitizers; 75 such sources took 185 s of the test script's compile time), so it goes
+# without. A header whose moc output no source includes is still compiled there, without it.
+function(speaker_moc_sources_without_pch dir)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(t IN LISTS targets)
         get_target_property(automoc ${t} AUTOMOC)
-        if(NOT automoc)
-            continue()
-        endif()
-        get_target_property(sources ${t} SOURCES)
-        get_target_property(source_dir ${t} SOURCE_DIR)
-        set(needed FALSE)
-        foreach(source IN LISTS sources)
-            if(source MATCHES "\\$<")
-                set(needed TRUE)  # known only when generating
-                break()
-            endif()
-            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE
-                       OUTPUT_VARIABLE path)
-            if(NOT EXISTS ${path})
-                set(needed TRUE)  # made by the build
-                break()
-            endif()
-            cmake_path(REMOVE_EXTENSION path LAST_ONLY OUTPUT_VARIABLE stem)
-            foreach(file IN ITEMS ${path} ${stem}.h ${stem}.hpp ${stem}_p.h)
-                if(EXISTS ${file})
-                    file(STRINGS ${file} declared LIMIT_COUNT 1
-                         REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA")
-                    if(declared)
-                        set(needed TRUE)
-                        break()
-                    endif()
-                endif()
-            endforeach()
-            if(needed)
-                break()
-            endif()
-        endforeach()
-        if(NOT needed)
-            set_target_properties(${t} PROPERTIES AUTOMOC OFF)
-        else()
+        if(automoc)
             get_target_property(binary_dir ${t} BINARY_DIR)
             set_source_files_properties(${binary_dir}/${t}_autogen/mocs_compilation.cpp
                 TARGET_DIRECTORY ${t} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
@@ -133,6 +96,6 @@ function(speaker_automoc_where_needed dir)
     endforeach()
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
     foreach(sub IN LISTS subdirs)
-        speaker_automoc_where_needed(${sub})
+        speaker_moc_sources_without_pch(${sub})
     endforeach()
 endfunction()
