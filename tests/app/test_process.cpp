@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,10 +67,14 @@ protected:
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    // Waits up to 30 s for a visible window of the program that is not in `known` and gives
-    // it the keyboard; returns its id, or an empty text.
+    // Waits for a visible window of the program that is not in `known` and gives it the
+    // keyboard; returns its id, or an empty text. The wait is long: under the sanitizers, on a
+    // machine busy with other tests, a start can take many times its usual second, and how
+    // fast it starts is measured by the benchmarks, not here.
     QString focusNewWindow(const QStringList& known = {}) {
-        for (int i = 0; i < 300; ++i) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 90000) {
             for (const QString& id : programWindows()) {
                 if (known.contains(id)) continue;
                 xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
@@ -143,6 +148,19 @@ protected:
         }
         return events;
     }
+    // What the program had done when its window did not appear: whether it still runs, what it
+    // printed and the events it logged.
+    std::string startupReport(QProcess& speaker) {
+        std::string report =
+            speaker.state() == QProcess::NotRunning
+                ? "the program ended with code " + std::to_string(speaker.exitCode())
+                : std::string("the program still runs");
+        report += "\nit printed: " + speaker.readAllStandardError().right(4000).toStdString();
+        report += "\nit logged:";
+        for (const QJsonObject& e : loggedEvents())
+            report += "\n" + QJsonDocument(e).toJson(QJsonDocument::Compact).toStdString();
+        return report;
+    }
     static bool has(const std::vector<QJsonObject>& events, const char* name) {
         return std::any_of(events.begin(), events.end(), [name](const QJsonObject& e) {
             return e.value(QStringLiteral("ev")).toString() == QLatin1String(name);
@@ -164,7 +182,7 @@ TEST_F(ProcessExitTest, FileExitWithThePasswordEndsTheProcessAndSavesTheExitList
     ASSERT_TRUE(speaker.waitForStarted(10000));
 
     const QString main = focusMainWindow();
-    ASSERT_FALSE(main.isEmpty()) << "the main window did not appear";
+    ASSERT_FALSE(main.isEmpty()) << "the main window did not appear; " << startupReport(speaker);
     // Windows shown at start-up beside it (the voice notice) are not the password dialog.
     exitThroughTheMenu(speaker);
 
@@ -197,7 +215,8 @@ TEST_F(ProcessExitTest, ABellAndAReadingPlayThroughTheSoundServerAtTheirTimes) {
     speaker.setWorkingDirectory(folder.path());
     speaker.start(folder.filePath(QStringLiteral("speaker")), {});
     ASSERT_TRUE(speaker.waitForStarted(10000));
-    ASSERT_FALSE(focusMainWindow().isEmpty()) << "the main window did not appear";
+    ASSERT_FALSE(focusMainWindow().isEmpty())
+        << "the main window did not appear; " << startupReport(speaker);
     std::vector<QJsonObject> events;
     while (QDateTime::currentDateTime() < plan.addSecs(45)) {
         events = loggedEvents();
