@@ -151,11 +151,15 @@ protected:
     // What the program had done when its window did not appear: whether it still runs, what it
     // printed and the events it logged.
     std::string startupReport(QProcess& speaker) {
+        // Without an event loop the process's end and output are only seen while waiting.
+        speaker.waitForFinished(1000);
         std::string report =
-            speaker.state() == QProcess::NotRunning
-                ? "the program ended with code " + std::to_string(speaker.exitCode())
-                : std::string("the program still runs");
+            speaker.state() != QProcess::NotRunning ? "the program still runs"
+            : speaker.exitStatus() == QProcess::CrashExit
+                ? "the program crashed"
+                : "the program ended with code " + std::to_string(speaker.exitCode());
         report += "\nit printed: " + speaker.readAllStandardError().right(4000).toStdString();
+        report += "\n" + x.status().toStdString();
         report += "\nit logged:";
         for (const QJsonObject& e : loggedEvents())
             report += "\n" + QJsonDocument(e).toJson(QJsonDocument::Compact).toStdString();

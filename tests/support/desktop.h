@@ -19,6 +19,8 @@ public:
     XServer& operator=(const XServer&) = delete;
     // ":N", or empty when the server did not start.
     QString display() const { return display_; }
+    // For a failure's report: whether the server still runs, and what it printed.
+    QString status();
 
 private:
     QProcess process_;
