@@ -68,13 +68,15 @@ protected:
     }
 
     // Waits for a visible window of the program that is not in `known` and gives it the
-    // keyboard; returns its id, or an empty text. The wait is long: under the sanitizers, on a
-    // machine busy with other tests, a start can take many times its usual second, and how
-    // fast it starts is measured by the benchmarks, not here.
-    QString focusNewWindow(const QStringList& known = {}) {
+    // keyboard; returns its id, or an empty text, at once when `program` has ended. The wait is
+    // long: under the sanitizers, on a machine busy with other tests, a start can take many
+    // times its usual second, and how fast it starts is measured by the benchmarks, not here.
+    QString focusNewWindow(QProcess& program, const QStringList& known = {}) {
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 90000) {
+        // Without an event loop the program's end is only seen while waiting for it.
+        while (waited.elapsed() < 90000 && program.state() != QProcess::NotRunning &&
+               !program.waitForFinished(0)) {
             for (const QString& id : programWindows()) {
                 if (known.contains(id)) continue;
                 xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
@@ -87,8 +89,8 @@ protected:
 
     // Waits for the main window (the largest window of the program: it starts maximised, and a
     // window shown beside it at start-up is smaller) and gives it the keyboard.
-    QString focusMainWindow() {
-        if (focusNewWindow().isEmpty()) return {};
+    QString focusMainWindow(QProcess& program) {
+        if (focusNewWindow(program).isEmpty()) return {};
         QThread::msleep(1000);  // windows shown together with it
         QString largest;
         long long largestArea = -1;
@@ -116,7 +118,7 @@ protected:
         const QStringList shown = programWindows();
         key(QStringLiteral("alt+f"));  // 文件(&F)
         key(QStringLiteral("c"));      // 退出 (&C)
-        ASSERT_FALSE(focusNewWindow(shown).isEmpty()) << "no password dialog";
+        ASSERT_FALSE(focusNewWindow(speaker, shown).isEmpty()) << "no password dialog";
         key(QStringLiteral("Return"));  // the password of a fresh installation is empty
         const bool ended = speaker.waitForFinished(15000);
         if (!ended) {
@@ -185,7 +187,7 @@ TEST_F(ProcessExitTest, FileExitWithThePasswordEndsTheProcessAndSavesTheExitList
     speaker.start(folder.filePath(QStringLiteral("speaker")), {});
     ASSERT_TRUE(speaker.waitForStarted(10000));
 
-    const QString main = focusMainWindow();
+    const QString main = focusMainWindow(speaker);
     ASSERT_FALSE(main.isEmpty()) << "the main window did not appear; " << startupReport(speaker);
     // Windows shown at start-up beside it (the voice notice) are not the password dialog.
     exitThroughTheMenu(speaker);
@@ -219,7 +221,7 @@ TEST_F(ProcessExitTest, ABellAndAReadingPlayThroughTheSoundServerAtTheirTimes) {
     speaker.setWorkingDirectory(folder.path());
     speaker.start(folder.filePath(QStringLiteral("speaker")), {});
     ASSERT_TRUE(speaker.waitForStarted(10000));
-    ASSERT_FALSE(focusMainWindow().isEmpty())
+    ASSERT_FALSE(focusMainWindow(speaker).isEmpty())
         << "the main window did not appear; " << startupReport(speaker);
     std::vector<QJsonObject> events;
     while (QDateTime::currentDateTime() < plan.addSecs(45)) {
